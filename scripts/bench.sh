@@ -9,9 +9,10 @@
 #   BENCH_JOBS   parallel compile jobs (default: as many as the cores and the
 #                memory allow, scripts/jobs.sh); the build keeps the load
 #                under BENCH_LOAD (default 12), the machine being shared
-#   BENCH_TIMEOUT the seconds one benchmark may run (default 600); one that
-#                runs longer is ended, shown as failed in the table, and the
-#                others still run
+#   BENCH_TIMEOUT the seconds one benchmark may run (default 600, or the
+#                entry's own below where a run takes longer: bench_xlsx_export
+#                at 1,000,000 rows 3600); one that runs longer is ended, shown
+#                as failed in the table, and the others still run
 #
 # Each benchmark's whole output is kept in $BENCH_TREE/bench-logs/NAME.log.
 # Exits 1 when a benchmark failed to run or printed no measure; a missed
@@ -24,8 +25,9 @@ tree=${BENCH_TREE:-$root/build-bench}
 pattern=${1:-}
 
 # Every benchmark of bench/CMakeLists.txt: its target, what it needs
-# ("server": the private server's folder as argument and its data source)
-# and, for one run at several sizes, the size of each run.
+# ("server": the private server's folder as argument and its data source),
+# for one run at several sizes the size of each run ("-" for none), and the
+# seconds a run needs more than the default 600, where it does.
 benches=(
   "bench_dataset server"
   "bench_memtable server"
@@ -49,7 +51,7 @@ benches=(
   "bench_datetime_format -"
   "bench_xlsx_export - 10300"
   "bench_xlsx_export - 100000"
-  "bench_xlsx_export - 1000000"
+  "bench_xlsx_export - 1000000 3600"
   "bench_lookup_typing server"
   "bench_dbgrid_search_count server"
   "bench_pivot_build server"
@@ -105,10 +107,11 @@ mkdir -p "$logs"
 rows=$(mktemp)
 trap 'rm -f "$rows"; stop_server' EXIT
 failed=0
-limit=${BENCH_TIMEOUT:-600}
-[[ $limit =~ ^[1-9][0-9]*$ ]] || die "BENCH_TIMEOUT must be a number of seconds, not '$limit'"
+[[ ${BENCH_TIMEOUT:-600} =~ ^[1-9][0-9]*$ ]] || die "BENCH_TIMEOUT must be a number of seconds, not '$BENCH_TIMEOUT'"
 for entry in "${selected[@]}"; do
-  read -r name needs size <<<"$entry"
+  read -r name needs size own <<<"$entry"
+  [ "$size" != - ] || size=
+  limit=${BENCH_TIMEOUT:-${own:-600}}
   exe=$tree/bench/$name
   label=$name${size:+ $size}
   log=$logs/$name${size:+-$size}.log

@@ -541,13 +541,14 @@ std::shared_ptr<TTempLock> TempLockIn(const String& Folder, const String& ToldNa
 QByteArray TempNameOf(TTempLock& Lock, const char* Suffix);
 // Removes the temporary files that saves into Folder left when their
 // program was killed (their lock file gone or free to lock), and first
-// undoes the placing of a set of files that a kill cut short; those of a
+// finishes the placing of a set of files that a kill cut short; those of a
 // running save, on this machine or another, stay.
 void RemoveStaleTempFiles(const String& Folder);
 // One file of a set placed together. Kind 'F': the new file parked at Temp
 // (Device, Inode) takes Path, and the old file there, if any, waits at
-// Backup; kind 'R': the file at Path, of the set saved before, goes to
-// Backup; kind 'L': the file (Device, Inode) whose name at Path ends the set.
+// Backup; kind 'L': the same for the file the user opens, which ends the
+// new files; kind 'R': the file (Device, Inode) at Path, of the set saved
+// before, goes once the new files are placed.
 struct TPlacedFile {
   char Kind = 'F';
   String Path;
@@ -556,11 +557,12 @@ struct TPlacedFile {
   Int64 Device = -1;
   Int64 Inode = -1;
 };
-// Before a set of files takes its names: a list of them under a temporary
-// name of Lock's folder, so that a kill before the end leaves the old set
-// (see RemoveStaleTempFiles). Its name is given, for RemovePlacingList once
-// the set is placed or put back. EWriteError naming ToldName when it cannot
-// be written.
+// Before a set of files takes its names: a list of them, whole or not
+// there, under a temporary name of Lock's folder, so that a kill before
+// the end is finished by the next save into the folder (see
+// RemoveStaleTempFiles). Its name is given, for RemovePlacingList once the
+// set is placed or put back. EWriteError naming ToldName when it cannot be
+// written.
 String WritePlacingList(TTempLock& Lock, const String& ToldName, const std::vector<TPlacedFile>& Files);
 void RemovePlacingList(const String& List);
 // Puts one file of a set in its place (see TPlacedFile); on a file system

@@ -517,13 +517,13 @@ static bool MarkIsStale(int Folder, const QByteArray& Mark, int& Held)
 }
 
 // ---------------------------------------------------------------------------
-// Placing lists. A set of files takes its names one by one; before the
-// first, a list of the set is written beside them under a temporary name,
-// and it goes once the set is placed or put back. A list whose save was
-// killed is undone at the next save into its folder: unless its last file
-// has its name (the set is whole), every new file placed gives its name
-// back to the old one, so that a reader finds the old set, never a part of
-// the new one.
+// Placing lists. A set of files takes its names one by one, each new file
+// written whole beforehand; before the first, a list of the set is written
+// beside them under a temporary name, and it goes once the set is placed.
+// A list whose save was killed is finished at the next save into its
+// folder: what is not yet placed takes its name in the list's order, so a
+// reader never meets an older file after a newer one. A save that fails
+// while it runs puts the old set back instead, for it tells the user so.
 
 static bool SameFile(const QByteArray& Path, Int64 Device, Int64 Inode)
 {
@@ -543,9 +543,11 @@ void UndoPlacedFiles(const std::vector<TPlacedFile>& Files)
     if (F.Kind == 'L' && SameFile(QFile::encodeName(F.Path), F.Device, F.Inode))
       return;
   for (const TPlacedFile& F : Files) {
+    if (F.Kind == 'R')
+      continue;
     const QByteArray Path = QFile::encodeName(F.Path), Temp = QFile::encodeName(F.Temp),
                      Backup = QFile::encodeName(F.Backup);
-    if (F.Kind == 'F' && SameFile(Path, F.Device, F.Inode)) {
+    if (SameFile(Path, F.Device, F.Inode)) {
       // The old file waits at its backup, or still at the new one's
       // temporary name after an exchange; a name that had no file loses it.
       if (!Backup.isEmpty() && Exists(Backup))
@@ -554,16 +556,30 @@ void UndoPlacedFiles(const std::vector<TPlacedFile>& Files)
         ::rename(Temp.constData(), Path.constData());
       else
         ::unlink(Path.constData());
-    } else if ((F.Kind == 'F' || F.Kind == 'R') && !Backup.isEmpty() && !Exists(Path) && Exists(Backup)) {
+    } else if (!Backup.isEmpty() && !Exists(Path) && Exists(Backup)) {
       ::rename(Backup.constData(), Path.constData());
     }
   }
 }
 
+// Places, in order, what of Files is not yet placed and still parked, and
+// removes the old files listed to go.
+static void FinishPlacedFiles(const std::vector<TPlacedFile>& Files)
+{
+  for (const TPlacedFile& F : Files) {
+    const QByteArray Path = QFile::encodeName(F.Path), Temp = QFile::encodeName(F.Temp);
+    if (F.Kind == 'R') {
+      if (SameFile(Path, F.Device, F.Inode))
+        ::unlink(Path.constData());
+    } else if (!SameFile(Path, F.Device, F.Inode) && !Temp.isEmpty() && SameFile(Temp, F.Device, F.Inode)) {
+      ::rename(Temp.constData(), Path.constData());
+    }
+  }
+}
+
 // Each entry is "<kind> <device> <inode>", its path, temporary name and
-// backup, each ending with a NUL; a list cut short by the kill was written
-// before anything was placed.
-static void UndoPlacing(int Folder, const char* Name)
+// backup, each ending with a NUL. The list takes its name only once whole.
+static void FinishPlacing(int Folder, const char* Name)
 {
   const int Fd = ::openat(Folder, Name, O_RDONLY | O_CLOEXEC);
   if (Fd < 0)
@@ -582,7 +598,7 @@ static void UndoPlacing(int Folder, const char* Name)
     Files.push_back({Head[0][0], QFile::decodeName(Fields[I + 1]), QFile::decodeName(Fields[I + 2]),
                      QFile::decodeName(Fields[I + 3]), Head[1].toLongLong(), Head[2].toLongLong()});
   }
-  UndoPlacedFiles(Files);
+  FinishPlacedFiles(Files);
 }
 
 void RemoveStaleTempFiles(const String& Folder)
@@ -601,10 +617,10 @@ void RemoveStaleTempFiles(const String& Folder)
     int Held = -1;
     if (!MarkIsStale(::dirfd(D), Mark, Held))
       continue;
-    // The lists first: they put the old files back from the backups.
+    // The lists first: they place the new files from their temporary names.
     for (const QByteArray& Name : Names)
       if (Name.endsWith(PlacingSuffix))
-        UndoPlacing(::dirfd(D), Name.constData());
+        FinishPlacing(::dirfd(D), Name.constData());
     for (const QByteArray& Name : Names)
       if (!Name.endsWith(LockSuffix))
         ::unlinkat(::dirfd(D), Name.constData(), 0);
@@ -683,8 +699,10 @@ String WritePlacingList(TTempLock& Lock, const String& ToldName, const std::vect
     Text += ' ' + QByteArray::number(F.Device) + ' ' + QByteArray::number(F.Inode) + '\0';
     Text += Absolute(F.Path) + '\0' + Absolute(F.Temp) + '\0' + Absolute(F.Backup) + '\0';
   }
+  // Written under a name of its own, it takes the list's only once whole:
+  // a list is a promise that the set can be finished.
   QByteArray Name;
-  const int Fd = OpenNamedTemp(Lock, PlacingSuffix, O_WRONLY, 0600, Name);
+  const int Fd = OpenNamedTemp(Lock, ".tmp", O_WRONLY, 0600, Name);
   if (Fd < 0)
     throw WriteErrorFor(ToldName);
   bool Written = true;
@@ -696,11 +714,17 @@ String WritePlacingList(TTempLock& Lock, const String& ToldName, const std::vect
   Written = Written && ::fsync(Fd) == 0;
   const int Err = Written ? 0 : (errno ? errno : EIO);
   ::close(Fd);
-  if (!Written || !SyncFolderOf(Name)) {
+  const QByteArray List = Lock.NewName(PlacingSuffix);
+  if (!Written || ::rename(Name.constData(), List.constData()) != 0) {
     ::unlink(Name.constData());
     throw WriteErrorFor(ToldName, Err ? Err : errno);
   }
-  return QFile::decodeName(Name);
+  if (!SyncFolderOf(List)) {
+    const int SyncErr = errno;
+    ::unlink(List.constData());
+    throw WriteErrorFor(ToldName, SyncErr);
+  }
+  return QFile::decodeName(List);
 }
 
 void RemovePlacingList(const String& List)
@@ -731,7 +755,8 @@ void PlaceSetFile(const TPlacedFile& File, const String& ToldName)
                    Backup = QFile::encodeName(File.Backup);
   bool Done = true;
   if (File.Kind == 'R') {
-    Done = ::rename(Path.constData(), Backup.constData()) == 0 || errno == ENOENT;
+    // Only the file listed goes: one made there since stays.
+    Done = !SameFile(Path, File.Device, File.Inode) || ::unlink(Path.constData()) == 0 || errno == ENOENT;
   } else if (Exists(Path)) {
     // The name never lacks a file: the old one is exchanged for the new,
     // then waits at its backup; else it goes to the backup first.

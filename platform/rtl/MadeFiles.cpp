@@ -1,6 +1,7 @@
 // MadeFiles.cpp: the files of an export are parked under temporary names
-// as they are made and take theirs together, listed first, so that a kill
-// or a failure leaves the old set and never a part of the new one.
+// as they are made and take theirs together, listed first, so that a
+// failure leaves the old set, and a kill the old set or, once listed, a set
+// the next save finishes.
 #include "platform/rtl/MadeFiles.h"
 
 #include "platform/rtl/SysUtils.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
 #include <utility>
 #include <unistd.h>
 
@@ -19,6 +21,15 @@ void Unlink(const String& Path)
 {
   if (!Path.isEmpty())
     ::unlink(QFile::encodeName(Path).constData());
+}
+
+// The entry at Path itself, a link not followed; no device when none.
+TFileIdentity EntryIdentityOf(const String& Path)
+{
+  struct stat St {};
+  if (::lstat(QFile::encodeName(Path).constData(), &St) != 0)
+    return {Path, -1, -1};
+  return {Path, Int64(St.st_dev), Int64(St.st_ino)};
 }
 
 } // namespace
@@ -75,7 +86,7 @@ void TMadeFiles::Stage(const String& Path, const QByteArray& Bytes)
 
 void TMadeFiles::StageReplacing(const String& Path, const QByteArray& Bytes)
 {
-  auto File = std::make_unique<TSafeFileStream>(Path, TidyOnce(Path));
+  auto File = std::make_unique<TSafeFileStream>(Path, TidyOnce(Path), FToldName);
   File->WriteBuffer(Bytes.constData(), Integer(Bytes.size()));
   FReplacing.push_back(std::move(File));
 }
@@ -100,33 +111,47 @@ void TMadeFiles::Retire(const String& Path)
 
 void TMadeFiles::Place()
 {
-  // The set is listed before its first file takes a name: the new files,
-  // the old ones that go, and the user's file, which ends it.
-  if (FPlacingList.isEmpty() && (!FParked.empty() || !FRetired.isEmpty())) {
+  // The set is listed before its first file takes a name, every file of it
+  // whole under a temporary name: the new files as staged, the user's file
+  // last of them, then the old files that go.
+  if (FPlacingList.isEmpty() && (!FParked.empty() || !FRetired.isEmpty() || !FReplacing.empty())) {
+    for (std::size_t I = 0; I < FReplacing.size(); ++I) {
+      TSafeFileStream& File = *FReplacing[I];
+      const String Temp = File.Park();
+      FParked.push_back({Temp, File.Identity().Path, File.TempLock(), I + 1 == FReplacing.size()});
+    }
+    FReplacing.clear();
     for (const TParked& P : FParked) {
       const TFileIdentity New = FileIdentityOf(P.Temp);
-      FPlacing.push_back({'F', P.Path, P.Temp, QFile::decodeName(TempNameOf(*P.Lock, ".old")), New.Device, New.Inode});
+      FPlacing.push_back({P.Entry ? 'L' : 'F', P.Path, P.Temp, QFile::decodeName(TempNameOf(*P.Lock, ".old")),
+                          New.Device, New.Inode});
     }
     for (const String& Path : std::as_const(FRetired))
-      FPlacing.push_back({'R', Path, String(), QFile::decodeName(TempNameOf(*LockBeside(Path), ".old"))});
-    if (!FReplacing.empty()) {
-      const TFileIdentity Last = FReplacing.back()->Identity();
-      FPlacing.push_back({'L', Last.Path, String(), String(), Last.Device, Last.Inode});
+      if (const TFileIdentity Old = EntryIdentityOf(Path); Old.Device >= 0 && !Staged(Path))
+        FPlacing.push_back({'R', Path, String(), String(), Old.Device, Old.Inode});
+    if (!FPlacing.empty()) {
+      const String Beside = FToldName.isEmpty() ? FPlacing.front().Path : FToldName;
+      FPlacingList = WritePlacingList(*LockBeside(Beside), Beside, FPlacing);
     }
-    const String Beside = FToldName.isEmpty() ? FPlacing.front().Path : FToldName;
-    FPlacingList = WritePlacingList(*LockBeside(Beside), Beside, FPlacing);
     for (const TParked& P : FParked)
       FLocks.push_back(P.Lock);
     FParked.clear();
     FRetired.clear();
   }
-  for (; FPlacedCount < FPlacing.size(); ++FPlacedCount)
-    if (FPlacing[FPlacedCount].Kind != 'L')
-      PlaceSetFile(FPlacing[FPlacedCount], FToldName.isEmpty() ? FPlacing[FPlacedCount].Path : FToldName);
-  while (!FReplacing.empty()) {
-    std::unique_ptr<TSafeFileStream> File = std::move(FReplacing.front());
-    FReplacing.erase(FReplacing.begin());
-    File->Commit();
+  for (; FPlacedCount < FPlacing.size(); ++FPlacedCount) {
+    const TPlacedFile& F = FPlacing[FPlacedCount];
+    const String Told = FToldName.isEmpty() ? F.Path : FToldName;
+    if (F.Kind != 'R') {
+      PlaceSetFile(F, Told);
+      continue;
+    }
+    // The new set stands whole: an old file that will not go now goes at
+    // the next save into the folder, which finishes the list.
+    try {
+      PlaceSetFile(F, Told);
+    } catch (const Exception&) {
+      FUnfinished = true;
+    }
   }
 }
 
@@ -134,7 +159,9 @@ void TMadeFiles::Keep()
 {
   Place();
   // The list gone, the new set is the one that stands.
-  RemovePlacingList(std::exchange(FPlacingList, String()));
+  if (!std::exchange(FUnfinished, false))
+    RemovePlacingList(FPlacingList);
+  FPlacingList.clear();
   ForgetPlacing();
   FLocks.clear();
 }
@@ -160,7 +187,7 @@ void TMadeFiles::ForgetPlacing()
 {
   for (const TPlacedFile& F : FPlacing) {
     Unlink(F.Backup);
-    if (F.Kind == 'F')
+    if (F.Kind != 'R')
       Unlink(F.Temp);
   }
   FPlacing.clear();

@@ -630,14 +630,18 @@ void TQRGHTMLDocumentFilter::SavePendingPages()
       MadeFiles().Retire(Old);
   }
   // Pages without the others are no export: they take their names together
-  // when the export finishes, or none does.
-  for (Integer I = 0; I < Total; ++I) {
+  // when the export finishes, or none does. They take them from the last:
+  // a page a reader reaches finds its next and last pages of its own set,
+  // and the first page, which the reader opens, comes after every other.
+  const qsizetype Written = FWrittenFiles.size();
+  for (Integer I = Total - 1; I >= 0; --I) {
     TPendingPage& P = FPendingPages[std::size_t(I)];
     P.Lines[P.TitleLine] = TitleLine(PageFileName(I + 1));
     if (PageLinks() && Total > 1)
       P.Lines[P.NavLine] = NavigationBlock(I + 1, P.MaxY, I + 1 == Total, Total);
-    SaveLines(P.Lines, PageFileName(I + 1), false);
+    SaveLines(P.Lines, PageFileName(I + 1), I == 0);
   }
+  std::reverse(FWrittenFiles.begin() + Written, FWrittenFiles.end());
   FPendingPages.clear();
 }
 

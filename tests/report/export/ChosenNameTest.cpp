@@ -32,12 +32,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -101,18 +104,26 @@ struct TChosenNameRig : TConnectAsTheTest, TExportReportRig {
     I->Size()->SetHeight(15);
     I->SetStretch(true);
     TBitmap* B = I->Picture()->Bitmap();
-    B->SetSize(20, 20);
+    // From the fourth round on the picture's height tells its round.
+    B->SetSize(20, SaveRound >= 4 ? 20 + SaveRound : 20);
     B->Canvas()->Brush()->SetColor(SaveRound == 2 ? clMaroon : clNavy);
     B->Canvas()->FillRect(TRect(0, 0, 20, 20));
   }
 
   // The page mode is set after the filter is made: making it resets it.
+  // From the fourth round on the pages link to each other.
   template <class TFilter>
   void Export(const String& Path, bool MultiPage = false)
   {
     TFilter Filter(Path);
     TQRGHTMLDocumentFilter::SetMultiPage(MultiPage);
-    const ScopeExit Back([] { TQRGHTMLDocumentFilter::SetMultiPage(false); });
+    TQRGHTMLDocumentFilter::SetPageLinks(SaveRound >= 4);
+    TQRGHTMLDocumentFilter::SetFirstLastLinks(SaveRound >= 4);
+    const ScopeExit Back([] {
+      TQRGHTMLDocumentFilter::SetMultiPage(false);
+      TQRGHTMLDocumentFilter::SetPageLinks(false);
+      TQRGHTMLDocumentFilter::SetFirstLastLinks(false);
+    });
     Report->ExportToFilter(&Filter);
   }
 };
@@ -194,10 +205,11 @@ std::vector<TSaveKind> SaveKinds(const String& Work)
                    Report([](TChosenNameRig& R, const String& P) { R.Export<TQRGHTMLDocumentFilter>(P); })});
   Kinds.push_back({"HTML a file per page",
                    [](const String& P) {
-                     // The rounds' page counts rise, then fall below the first.
+                     // The rounds' page counts rise, then fall below the first; from
+                     // the fourth round on they take three counts in turn.
                      const int Rows[] = {120, 120, 200, 60};
                      const int Asked = qEnvironmentVariableIntValue("VELMORA_CHOSEN_ROWS");
-                     TChosenNameRig R(Asked > 0 ? Asked : Rows[SaveRound]);
+                     TChosenNameRig R(Asked > 0 ? Asked : SaveRound < 4 ? Rows[SaveRound] : 60 + SaveRound % 3 * 70);
                      R.Export<TQRGHTMLDocumentFilter>(P, true);
                      ExpectPageFiles(P, R.Report->PageNumber());
                    },
@@ -640,10 +652,13 @@ TEST_F(ChosenName, AKilledSaveKeepsTheOldFileAndTheNextSaveLeavesNothing)
 }
 
 // A save of several files killed while they take their names, after the
-// first of them (a picture, a page) took its own: the old file stands, and
-// the next save into the folder removes what the killed one placed, so that
-// the folder holds exactly what a save leaves.
-TEST_F(ChosenName, AKillWhileSeveralFilesTakeTheirNamesLeavesTheOldSet)
+// first of them (a picture, a page) took its own: the old file still stands
+// at the chosen name, for it takes its name last. The list of the set was
+// written before, so the next save into the folder (here its tidying alone)
+// finishes the killed set: the folder holds exactly what the killed save
+// would have left, the chosen file new; a save then leaves what a save
+// leaves.
+TEST_F(ChosenName, AKillWhileSeveralFilesTakeTheirNamesIsFinishedByTheNextSave)
 {
   RegisterQRExportFilters();
   QTemporaryDir Work;
@@ -655,15 +670,13 @@ TEST_F(ChosenName, AKillWhileSeveralFilesTakeTheirNamesLeavesTheOldSet)
     SCOPED_TRACE(Kind.Name);
     ++Kinds;
     const String& Path = Old.Path;
-    // A file beside the chosen one is placed by renameat2, the chosen file
-    // itself by rename: killed at the second of the first or the first of
-    // the other, whichever comes first.
+    // Every file of a set is placed by renameat2, its list takes its name
+    // by rename before: killed at the second file placed.
     const TChildRun Run = RunChild(Kind, Path, Work.path(),
                                    {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"),
                                     QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
-                                    QStringLiteral("trace=rename,renameat,renameat2"), QStringLiteral("-e"),
-                                    QStringLiteral("inject=renameat2:signal=KILL:when=2"), QStringLiteral("-e"),
-                                    QStringLiteral("inject=rename,renameat:signal=KILL")});
+                                    QStringLiteral("trace=renameat2"), QStringLiteral("-e"),
+                                    QStringLiteral("inject=renameat2:signal=KILL:when=2")});
     EXPECT_FALSE(Run.Out.contains(QStringLiteral("SAVED")) || Run.Out.contains(QStringLiteral("REFUSED")))
         << "killed before the end: " << Run.Out.toStdString();
     EXPECT_EQ(Bytes(Path), OldBytes) << "the old file intact";
@@ -673,6 +686,13 @@ TEST_F(ChosenName, AKillWhileSeveralFilesTakeTheirNamesLeavesTheOldSet)
         Placed << Name;
     EXPECT_FALSE(Placed.isEmpty()) << "the kill came after a file took its name: "
                                    << Entries(Old.Dir.path()).join(QLatin1Char(' ')).toStdString();
+    RemoveStaleTempFiles(Old.Dir.path());
+    EXPECT_EQ(Entries(Old.Dir.path()).join(QLatin1Char(' ')).toStdString(),
+              Old.Clean.Names.join(QLatin1Char(' ')).toStdString())
+        << "the killed set finished";
+    if (!Kind.PageFiles) {
+      EXPECT_NE(Bytes(Path), OldBytes) << "the chosen file the killed save's";
+    }
     const String Error = SaveError(Kind, Path);
     EXPECT_TRUE(Error.isEmpty()) << Error.toStdString();
     EXPECT_EQ(Entries(Old.Dir.path()).join(QLatin1Char(' ')).toStdString(),
@@ -1040,4 +1060,194 @@ TEST_F(ChosenNameSet, AKillAtARandomMomentKeepsTheOldFileOrTheWholeNew)
     }
   }
   EXPECT_GT(MidWrite, 0) << "some kills came while the save ran";
+}
+
+namespace {
+
+const char* const ReadDir = "VELMORA_READ_DIR";
+const char* const ReadStop = "VELMORA_READ_STOP";
+
+// The round of a page (the mark its rows carry) or of a picture (its
+// height); 0 when the file is not whole.
+int PageRound(const QByteArray& Page)
+{
+  static const QRegularExpression Mark(QStringLiteral("Винт&nbsp;\\d+&nbsp;r(\\d+)"));
+  const QRegularExpressionMatch M = Mark.match(QString::fromUtf8(Page));
+  return Page.endsWith("</html>\r\n") && M.hasMatch() ? M.captured(1).toInt() : 0;
+}
+
+int PictureRound(const QByteArray& Jpeg)
+{
+  const QImage Picture = QImage::fromData(Jpeg, "JPEG");
+  return Picture.isNull() ? 0 : Picture.height() - 20;
+}
+
+QStringList Links(const QByteArray& Page, const char* Pattern)
+{
+  QStringList Found;
+  const QRegularExpression Link(QString::fromLatin1(Pattern));
+  for (auto It = Link.globalMatch(QString::fromUtf8(Page)); It.hasNext();)
+    Found << QString::fromUtf8(QByteArray::fromPercentEncoding(It.next().captured(1).toUtf8()));
+  return Found;
+}
+
+} // namespace
+
+// The reader's part of the test below: opens the first page again and again
+// and follows its "Next page" links to the last, reading every picture of
+// each page on the way, while saves replace the set. It prints each thing
+// it met that the placing order rules out, and a count.
+TEST_F(ChosenNameChild, ReadTheFirstPageOnward)
+{
+  const String Dir = qEnvironmentVariable(ReadDir);
+  if (Dir.isEmpty())
+    GTEST_SKIP() << "run by ChosenNameSet.AReaderOfTheFirstPageNeverMeetsAnOlderFileThanOneItRead";
+  const String Stop = qEnvironmentVariable(ReadStop);
+  const String First = Dir + QStringLiteral("/r1.html");
+  Integer Reads = 0, Mixed = 0, Gone = 0, Faults = 0;
+  auto Fault = [&](const std::string& What) {
+    ++Faults;
+    std::printf("FAULT %s\n", What.c_str());
+  };
+  while (!QFileInfo::exists(Stop)) {
+    QByteArray Page = Bytes(First);
+    int Round = PageRound(Page);
+    const int Opened = Round;
+    if (!Round) {
+      Fault("the first page missing or not whole: " + std::to_string(Page.size()) + " bytes");
+      ::usleep(1000);
+      continue;
+    }
+    ++Reads;
+    for (int Step = 0; Step < 100; ++Step) {
+      for (const String& Src : Links(Page, "<img src=\"([^\"]+)\"")) {
+        const int Of = PictureRound(Bytes(Dir + QChar('/') + Src));
+        if (Of < Round)
+          Fault(Src.toStdString() + " of round " + std::to_string(Of) + " linked from a page of round " +
+                std::to_string(Round));
+      }
+      const QStringList Next = Links(Page, "<a href=\"([^\"]+)\">Next page</a>");
+      if (Next.isEmpty())
+        break;
+      Page = Bytes(Dir + QChar('/') + Next.front());
+      const int NextRound = PageRound(Page);
+      if (NextRound > Opened)
+        ++Mixed;
+      if (NextRound >= Round) {
+        Round = NextRound;
+        continue;
+      }
+      // Only a newer set, already in place from its first page, takes
+      // away a page an older one had.
+      if (Page.isEmpty() && PageRound(Bytes(First)) > Round) {
+        ++Gone;
+        break;
+      }
+      Fault(Next.front().toStdString() + " of round " + std::to_string(NextRound) + " (" +
+            std::to_string(Page.size()) + " bytes) after a page of round " + std::to_string(Round));
+      break;
+    }
+  }
+  std::printf("READ %lld MIXED %lld GONE %lld FAULTS %lld\n", (long long)Reads, (long long)Mixed, (long long)Gone,
+              (long long)Faults);
+  std::fflush(stdout);
+}
+
+// Saves of a report a file per page with its picture, into one folder
+// again and again (each round other rows, another picture, two, four or
+// six pages), their renames slowed so that placing takes a while, every
+// other one killed at a random moment of its placing; a reader opens the
+// first page meanwhile and follows its links. What is guaranteed:
+// - a file a reader opens is whole;
+// - what a page links onward to (its pictures, the next page) is of its
+//   round or newer: the files a page links to take their names before it
+//   and the first page last, so a reader never meets an older file after a
+//   newer one (a mix of rounds is met, an older page then newer ones);
+// - a page an older set had is gone only once a newer first page stands;
+// - after a kill during placing, the next save's tidying finishes the
+//   killed set: the folder holds exactly what that round's save leaves.
+TEST_F(ChosenNameSet, AReaderOfTheFirstPageNeverMeetsAnOlderFileThanOneItRead)
+{
+  RegisterQRExportFilters();
+  QTemporaryDir Work, Dir;
+  const ScopeExit Back([] { SaveRound = 0; });
+  const std::vector<TSaveKind> Kinds = SaveKinds(Work.path());
+  const TSaveKind Pages =
+    *std::find_if(Kinds.begin(), Kinds.end(), [](const TSaveKind& K) { return K.PageFiles; });
+  const String Path = Dir.filePath(QStringLiteral("r.htm"));
+  const int FirstRound = 4, Rounds = 12;
+  std::map<int, std::map<String, QByteArray>> Clean;
+  for (int R = FirstRound; R < FirstRound + Rounds; ++R)
+    Clean[R] = CleanSaveOfRound(Pages, R, QStringLiteral("r.htm"));
+  SaveRound = FirstRound;
+  ASSERT_EQ(SaveError(Pages, Path), String());
+  ASSERT_EQ(FolderFiles(Dir.path()), Clean[FirstRound]);
+
+  QProcess Reader;
+  QProcessEnvironment ReaderEnv = QProcessEnvironment::systemEnvironment();
+  ReaderEnv.insert(QString::fromLatin1(ReadDir), Dir.path());
+  ReaderEnv.insert(QString::fromLatin1(ReadStop), Work.filePath(QStringLiteral("stop")));
+  ReaderEnv.remove(QStringLiteral("GTEST_OUTPUT"));
+  Reader.setProcessEnvironment(ReaderEnv);
+  Reader.setProcessChannelMode(QProcess::MergedChannels);
+  Reader.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+               {QStringLiteral("--gtest_filter=ChosenNameChild.ReadTheFirstPageOnward")});
+  ASSERT_TRUE(Reader.waitForStarted());
+
+  std::mt19937 Rng(std::random_device{}());
+  Integer KilledPlacing = 0;
+  for (int R = FirstRound + 1; R < FirstRound + Rounds; ++R) {
+    SCOPED_TRACE("round " + std::to_string(R));
+    SaveRound = R;
+    const bool Kill = R % 2 == 0;
+    // Each rename of the save 20 ms slower; the save and its tracer one
+    // group, killed together.
+    QProcess Child;
+    QStringList Command = QStringList{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"),
+                                      QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                      QStringLiteral("trace=rename,renameat2"), QStringLiteral("-e"),
+                                      QStringLiteral("inject=rename,renameat2:delay_exit=20000")} +
+                          PrepareChild(Child, Pages, Path, Work.path());
+    Child.setChildProcessModifier([] { ::setpgid(0, 0); });
+    Child.setProcessChannelMode(QProcess::MergedChannels);
+    Child.start(Command.takeFirst(), Command);
+    ASSERT_TRUE(Child.waitForStarted());
+    if (Kill) {
+      // The list of the set is there once placing begins.
+      QElapsedTimer Clock;
+      Clock.start();
+      while (Child.state() == QProcess::Running && Clock.elapsed() < 60000 &&
+             Entries(Dir.path()).filter(QStringLiteral(".set")).isEmpty())
+        ::usleep(1000);
+      ::usleep(useconds_t(std::uniform_int_distribution<int>(0, 300)(Rng)) * 1000);
+      if (Child.state() == QProcess::Running) {
+        ::kill(-pid_t(Child.processId()), SIGKILL);
+        ++KilledPlacing;
+      }
+    }
+    ASSERT_TRUE(Child.waitForFinished(120000));
+    const String Out = String::fromUtf8(Child.readAll());
+    // The killed save's lock goes with its process; its tidying follows.
+    for (int Try = 0; Try < 200 && !Entries(Dir.path()).filter(QStringLiteral(".velmora-")).isEmpty(); ++Try) {
+      RemoveStaleTempFiles(Dir.path());
+      ::usleep(10000);
+    }
+    if (!Kill) {
+      EXPECT_TRUE(Out.contains(QStringLiteral("SAVED"))) << Out.toStdString();
+    }
+    EXPECT_EQ(FolderFiles(Dir.path()), Clean[R]) << "the round's set whole, nothing of another: "
+                                                  << Entries(Dir.path()).join(QLatin1Char(' ')).toStdString();
+  }
+  QFile(Work.filePath(QStringLiteral("stop"))).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(Reader.waitForFinished(60000));
+  const String Told = String::fromUtf8(Reader.readAll());
+  std::printf("%s", Told.toUtf8().constData());
+  static const QRegularExpression Fault(QStringLiteral("^FAULT "), QRegularExpression::MultilineOption);
+  EXPECT_FALSE(Told.contains(Fault)) << Told.toStdString();
+  static const QRegularExpression Counts(QStringLiteral("READ (\\d+) MIXED (\\d+)"));
+  const QRegularExpressionMatch M = Counts.match(Told);
+  ASSERT_TRUE(M.hasMatch()) << Told.toStdString();
+  EXPECT_GT(M.captured(1).toInt(), 100) << "the reader read while the sets were placed";
+  EXPECT_GT(KilledPlacing, 0) << "some saves were killed while their files took their names";
+  std::printf("saves killed while placing: %lld of %d\n", (long long)KilledPlacing, Rounds - 1);
 }
