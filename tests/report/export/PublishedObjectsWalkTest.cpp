@@ -678,9 +678,10 @@ TEST(PublishedObjects, SettingsThatDependOnAnotherRoundTrip)
 // reading held (where the case says what that is, it holds that too), and a
 // second writing is the first.
 //  - Under a parent: for each ParentX the host publishes, with X published
-//    by the host and by a panel, every property at or under X (each of a
-//    font's) is given on the panel another value and on the host the value
-//    a bare host holds, ParentX False on both.
+//    by the host and by its parent (a band for a report's control, a panel
+//    for any other), every property at or under X (each of a font's) is
+//    given on the parent another value and on the host the value a bare
+//    host holds, ParentX False on both.
 //  - Under an action: for each object of the host publishing Action, every
 //    property it shares by name with an action, the object's own value
 //    against another on the action and the other way round, the action
@@ -706,7 +707,9 @@ String MaskHost(const String& Host, const String& Lines, const String& Indent)
 void CollectMaskCases(const String& Host, TObject* Bare, const std::vector<TWalkCase>& Walk,
                       std::vector<TMaskCase>& Cases)
 {
-  const TClass Panel = TPanel::StaticClass();
+  // A report's control stands on a band, any other control on a panel.
+  const TClass Panel = Bare->ClassType()->InheritsFrom(TQRPrintable::StaticClass()) ? TQRBand::StaticClass()
+                                                                                      : TPanel::StaticClass();
   const TClass Action = TAction::StaticClass();
   QStringList Options;
   for (const TPropInfo* P : Bare->ClassType()->Properties())
@@ -729,7 +732,7 @@ void CollectMaskCases(const String& Host, TObject* Bare, const std::vector<TWalk
         GetPropInfo(Panel, X) && GetPropInfo(Panel, ParentX)) {
       const String Off = ParentX + QStringLiteral(" = False\n");
       Cases.push_back({Where + QStringLiteral(" = %1 under a parent's %2").arg(Own, W.Value.Text),
-                       QStringLiteral("  object Parent1: TPanel\n") +
+                       QStringLiteral("  object Parent1: %1\n").arg(Panel->Name) +
                          PathLines(W.Path, 0, {Leaf + QStringLiteral(" = ") + W.Value.Text}, QStringLiteral("    ")) +
                          QStringLiteral("    ") + Off +
                          MaskHost(Host,
@@ -867,9 +870,10 @@ TEST(PublishedObjects, EverySettingAnotherObjectCanMaskRoundTrips)
   };
   for (const String& Line : Unreadable)
     Judge(Line);
-  Integer Parents = 0, Actions = 0, Options = 0;
+  Integer Parents = 0, Bands = 0, Actions = 0, Options = 0;
   for (const TMaskCase& Case : Cases) {
     Parents += Case.What.contains(QLatin1String("under a parent's"));
+    Bands += Case.Body.startsWith(QLatin1String("  object Parent1: TQRBand"));
     Actions += Case.What.contains(QLatin1String("the action's"));
     Options += Case.What.contains(QLatin1String(", Options"));
     if (const String Wrong = RunMaskCase(Case); !Wrong.isEmpty())
@@ -881,6 +885,7 @@ TEST(PublishedObjects, EverySettingAnotherObjectCanMaskRoundTrips)
     EXPECT_TRUE(Used[I]) << "no case of the census meets " << MaskExceptions[I].Pattern;
   // Each kind of masking other object was met.
   EXPECT_GT(Parents, 0);
+  EXPECT_GT(Bands, 0);
   EXPECT_GT(Actions, 0);
   EXPECT_GT(Options, 0);
   RecordProperty("Hosts", Hosts.join(QLatin1Char(' ')).toStdString());
@@ -1143,8 +1148,12 @@ const TWalkException FieldExceptions[] = {
    R"(Error reading Host1\.\w+: Host1: (No data source to write the field '\w+' to|no data set to write the state to) on line \d+)",
    "a bound editor's text, value and state are its record's: set before its source is found, it has nowhere to "
    "write them and refuses"},
-  {R"(TDBRichEditEh\.Lines = [\s\S]*: held Болт, read back with the field closed: , not Болт)",
-   "a bound editor's lines are its record's text"},
+  {R"((TDBRichEditEh\.Lines|TDBLookupComboBox\.(Text|Items|ItemIndex)|TDBText\.Caption) = [\s\S]*: )"
+   R"(held (Болт|'Болт'|0), read back with the field closed: (''|-1|), not (Болт|'Болт'|0))",
+   "a bound control's text, lines, list and label are its record's"},
+  {R"(TDBEdit\.(Alignment|MaxLength) = \w+: held \w+, read back with the field changed: \w+, not \w+)",
+   "the platform's data-aware edit takes its alignment and longest text from its field while bound: one set "
+   "gives way to the field's"},
 };
 
 TEST(PublishedObjects, EveryValueABoundFieldGivesRoundTrips)
