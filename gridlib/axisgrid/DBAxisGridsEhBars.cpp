@@ -324,9 +324,12 @@ bool TAxisBarTitleEh::IsAlignmentStored() const
   return Assigned(cvTitleAlignment) && FAlignment != DefaultAlignment();
 }
 
+// The default is the bound field's label, which the field's owner may
+// change or not have open when the description is read: an own caption is
+// written even when the label matches it.
 bool TAxisBarTitleEh::IsCaptionStored() const
 {
-  return Assigned(cvTitleCaption) && FCaption != DefaultCaption();
+  return Assigned(cvTitleCaption);
 }
 
 // An own caption set empty is written too: left out, it would read back as

@@ -295,9 +295,11 @@ void TColumnFooterEh::SetAlignment(TAlignment Value)
   ColumnChanged(false);
 }
 
+// The default is the bound field's alignment: an own one is written even
+// when the field's matches it (as the title's caption and the width).
 bool TColumnFooterEh::IsAlignmentStored() const
 {
-  return FAssignedValues.Contains(cvFooterAlignment) && FAlignment != DefaultAlignment();
+  return FAssignedValues.Contains(cvFooterAlignment);
 }
 
 TColor TColumnFooterEh::Color() const
@@ -536,9 +538,11 @@ Integer TColumnEh::GetWidth() const
   return FAssignedValues.Contains(cvWidth) ? FWidth : DefaultWidth();
 }
 
+// The default comes from the bound field's display width: an own width is
+// written even when it matches.
 bool TColumnEh::IsWidthStored() const
 {
-  return FAssignedValues.Contains(cvWidth) && FWidth != DefaultWidth();
+  return FAssignedValues.Contains(cvWidth);
 }
 
 Integer TColumnEh::ClampWidth(Integer Proposed) const

@@ -370,9 +370,7 @@ void TCustomDBEditEh::DataChanged()
         Invalidate();
       if (!FAssignedValues.Contains(evEditMaskEh))
         inherited::SetEditMask(F->EditMask());
-      if (!ComponentState().Contains(csDesigning) &&
-          (F->DataType() == ftString || F->DataType() == ftWideString) && MaxLength() == 0)
-        SetMaxLength(F->Size());
+      TakeMaxLengthOfField(F);
     }
     if (Editable) {
       InternalSetText(VarToStrSafeEh(V));
@@ -496,16 +494,21 @@ TControlCanvas* TCustomDBEditEh::GetCanvas()
   return FCanvas.get();
 }
 
+void TCustomDBEditEh::TakeMaxLengthOfField(TField* F)
+{
+  if (ComponentState().Contains(csDesigning) || MaxLength() != 0 ||
+      (F->DataType() != ftString && F->DataType() != ftWideString))
+    return;
+  SetMaxLength(F->Size());
+  FMaxLengthOfField = F->Size();
+}
+
+// Drops the length the field gave; one set stays.
 void TCustomDBEditEh::ResetMaxLength()
 {
-  if (MaxLength() <= 0)
-    return;
-  TDataSource* S = DataSource();
-  if (!S || !S->DataSet())
-    return;
-  TField* F = S->DataSet()->FindField(DataField());
-  if (F && (F->DataType() == ftString || F->DataType() == ftWideString) && F->Size() == MaxLength())
+  if (FMaxLengthOfField > 0 && MaxLength() == FMaxLengthOfField)
     SetMaxLength(0);
+  FMaxLengthOfField = 0;
 }
 
 void TCustomDBEditEh::SetDataFieldValue(const String& Value)

@@ -666,6 +666,10 @@ protected:
   void ControlLabelLocationChanged() override;
   virtual void DrawRequiredState(TCanvas* ACanvas);
   virtual void ResetMaxLength();
+  // A string field's size as the longest text, unless one is set.
+  void TakeMaxLengthOfField(TField* F);
+  // The length set, not the one the field gives.
+  bool IsMaxLengthStored() const { return MaxLength() != 0 && MaxLength() != FMaxLengthOfField; }
   virtual void SetDataFieldValue(const String& Value);
   virtual void SetDataSourceValue(TDataSource* Value);
   virtual void SetFocused(bool Value);
@@ -791,6 +795,7 @@ protected:
   bool FAlwaysShowBorder = false;
   bool FAutoSize = true;
   TDBEditEhValues FAssignedValues;
+  Integer FMaxLengthOfField = 0;   // the longest text the bound field gave; 0: none
   std::unique_ptr<TControlCanvas> FCanvas;
   String FCompleteKeyPress;
   TControlLabelEh* FControlLabel = nullptr;

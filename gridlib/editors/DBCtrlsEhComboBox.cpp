@@ -269,9 +269,8 @@ void TCustomDBComboBoxEh::DataChanged()
         Invalidate();
       if (!FAssignedValues.Contains(evEditMaskEh))
         TCustomMaskEdit::SetEditMask(F->EditMask());
-      if (!ComponentState().Contains(csDesigning) &&
-          (F->DataType() == ftString || F->DataType() == ftWideString) && MaxLength() == 0 && !FKeyBased)
-        SetMaxLength(F->Size());
+      if (!FKeyBased)
+        TakeMaxLengthOfField(F);
     }
     if (Editable || FKeyBased)
       InternalSetValue(FKeyBased ? V : Variant(VarToStrSafeEh(V)));

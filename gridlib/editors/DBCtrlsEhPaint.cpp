@@ -679,6 +679,8 @@ void TCustomDBEditEh::RegisterPublishedProperties(TClass Class, TPublishedPartsE
     .Property("Flat", &E::Flat, &E::SetFlat, false)
     .Property("HighlightRequired", &E::HighlightRequired, &E::SetHighlightRequired, false)
     .Property("Images", &E::Images, &E::SetImages)
+    .Property("MaxLength", &E::MaxLength, &E::SetMaxLength)
+    .Stored(&E::IsMaxLengthStored)
     .Property("MRUList", &E::MRUList, &E::SetMRUList)
     .Property("ReadOnly", &E::ReadOnly, &E::SetReadOnly, false)
     .Property("ShowHint", &E::ShowHint, &E::SetShowHint, false)

@@ -394,6 +394,10 @@ void RegisterDBCtrlsClasses()
     .Property("DataField", &TDBText::DataField, &TDBText::SetDataField)
     .Property("DataSource", &TDBText::DataSource, &TDBText::SetDataSource);
   RegisterClassInfo<TDBEdit, TCustomEdit>("TDBEdit")
+    .Property("Alignment", &TDBEdit::Alignment, &TDBEdit::SetAlignment)
+    .Stored(&TDBEdit::IsAlignmentStored)
+    .Property("MaxLength", &TDBEdit::MaxLength, &TDBEdit::SetMaxLength)
+    .Stored(&TDBEdit::IsMaxLengthStored)
     .Property("DataField", &TDBEdit::DataField, &TDBEdit::SetDataField)
     .Property("DataSource", &TDBEdit::DataSource, &TDBEdit::SetDataSource)
     .Property("ReadOnly", &TDBEdit::ReadOnly, &TDBEdit::SetReadOnly, false);

@@ -86,6 +86,9 @@ public:
   TField* Field() const { return FDataLink->Field(); }
   bool ReadOnly() const { return FDataLink->ReadOnly(); }
   void SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
+  // While a field is bound, the alignment and the longest text are its own.
+  bool IsAlignmentStored() const { return !Field() && Alignment() != taLeftJustify; }
+  bool IsMaxLengthStored() const { return !Field() && MaxLength() != 0; }
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -1377,6 +1377,7 @@ void RegisterDBGridsClasses()
   RegisterClassInfo<TColumnTitle, TPersistent>("TColumnTitle")
     .Property("Alignment", &TColumnTitle::Alignment, &TColumnTitle::SetAlignment, taLeftJustify)
     .Property("Caption", &TColumnTitle::Caption, &TColumnTitle::SetCaption).Stored(&TColumnTitle::IsCaptionStored)
+    .MadeWith(&TColumnTitle::HoldsDefaultCaption)
     .Property("Font", &TColumnTitle::Font, &TColumnTitle::SetFont).Stored(&TColumnTitle::IsFontStored);
   RegisterClassInfo<TColumn, TCollectionItem>("TColumn")
     .Property("Alignment", &TColumn::Alignment, &TColumn::SetAlignment).Stored(&TColumn::IsAlignmentStored)

@@ -44,6 +44,9 @@ public:
   String Caption() const;
   void SetCaption(const String& Value);
   bool IsCaptionStored() const { return FCaptionAssigned; }
+  // An own caption set empty is written too: left out, it would read back
+  // as the field's label.
+  bool HoldsDefaultCaption() const { return !FCaptionAssigned; }
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
   TFont* Font() const { return FFont.get(); }

@@ -290,12 +290,10 @@ void TCustomForm::ReadState(TReader& Reader)
 
 void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root)
 {
-  // Components without a parent first (menus, timers, datasets), then controls.
-  for (Integer I = 0; I < ComponentCount(); ++I) {
-    TComponent* C = Components(I);
-    if (!C->HasParent())
-      Proc(C);
-  }
+  // Components without a parent first (menus, timers, datasets), then
+  // controls. Those of a form written inside another root are its own
+  // making: its constructor makes them again when it is read.
+  TComponent::GetChildren(Proc, Root);
   TWinControl::GetChildren(Proc, Root);
 }
 

@@ -1316,7 +1316,18 @@ TCollectionItem* TCollection::CreateItem()
 {
   if (!FItemClass || !FItemClass->CreateItem)
     throw EInvalidOperation(QStringLiteral("Cannot create an item of class %1").arg(ClassNameOf(FItemClass)));
-  return FItemClass->CreateItem(this);
+  // The item joins the list from its base constructor, before its own
+  // parts are made: the owner hears of the change once the item is whole.
+  BeginUpdate();
+  TCollectionItem* Item = nullptr;
+  try {
+    Item = FItemClass->CreateItem(this);
+  } catch (...) {
+    --FUpdateCount;
+    throw;
+  }
+  EndUpdate();
+  return Item;
 }
 
 TCollectionItem* TCollection::Add()

@@ -158,19 +158,19 @@ const EditorCase Cases[] = {
    "    ReadOnly = True\n    WantReturns = True\n    WantTabs = True\n    WordWrap = True\n"
    "    EditButton.Style = ebsPlusEh\n    OnButtonClick = Flag\n    OnButtonDown = ButtonDown\n"
    "    OnGetFieldData = FieldData\n    EditMask = '000;1;_'\n",
-   "    PasswordChar = '*'\n    Text = 'Кладовщик'\n"},
+   "    MaxLength = 40\n    PasswordChar = '*'\n    Text = 'Кладовщик'\n"},
   {"TDBNumberEditEh",
    "    Alignment = taCenter\n    DataField = 'n_qty'\n    DataSource = DataSource1\n    ReadOnly = True\n"
    "    currency = True\n    DecimalPlaces = 3\n    DisplayFormat = '0.000'\n    Increment = 2.500000000000000000\n"
    "    MaxValue = 100.000000000000000000\n    MinValue = -5.000000000000000000\n"
    "    EditButton.Style = ebsUpDownEh\n    OnButtonClick = Flag\n    OnButtonDown = ButtonDown\n"
    "    OnCloseUp = CloseUp\n    OnDropDown = Notify\n",
-   "    PasswordChar = '#'\n    Value = 12.500000000000000000\n"},
+   "    MaxLength = 40\n    PasswordChar = '#'\n    Value = 12.500000000000000000\n"},
   {"TDBDateTimeEditEh",
    "    Alignment = taRightJustify\n    DataField = 'd_made'\n    DataSource = DataSource1\n    ReadOnly = True\n"
    "    Kind = dtkDateTimeEh\n    EditButton.Style = ebsUpDownEh\n    OnButtonClick = Flag\n"
    "    OnButtonDown = ButtonDown\n    OnCloseUp = CloseUp\n    OnDropDown = Notify\n",
-   "    EditFormat = 'DD.MM.YYYY'\n    Value = 45366d\n"},
+   "    EditFormat = 'DD.MM.YYYY'\n    MaxLength = 40\n    Value = 45366d\n"},
   {"TDBComboBoxEh",
    "    Alignment = taCenter\n    DataField = 's_code'\n    DataSource = DataSource1\n    ReadOnly = True\n"
    "    WordWrap = True\n    CaseInsensitiveTextSearch = False\n    DropDownBox.Rows = 12\n"
@@ -178,7 +178,7 @@ const EditorCase Cases[] = {
    "    LimitTextToListValues = True\n    EditButton.Style = ebsGlyphEh\n    OnButtonClick = Flag\n"
    "    OnButtonDown = ButtonDown\n    OnCloseUp = CloseUp\n    OnDropDown = Notify\n"
    "    OnGetItemImageIndex = ItemImage\n    OnNotInList = NotInList\n    EditMask = '>LLLL;1;_'\n",
-   "    Text = 'Латунь'\n"},
+   "    MaxLength = 40\n    Text = 'Латунь'\n"},
 };
 
 String Description(const EditorCase& C)

@@ -25,6 +25,8 @@
 #include "report/export/QRXDocument.h"
 
 #include "platform/data/DB.h"
+#include "platform/data/DBCtrls.h"
+#include "platform/data/DBGrids.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
@@ -66,6 +68,8 @@ inline void RegisterAll()
 {
   RegisterGuiClasses();
   RegisterDBClasses();
+  RegisterDBCtrlsClasses();
+  RegisterDBGridsClasses();
   RegisterQRReportClasses();
   RegisterQRXDocumentClasses();
   RegisterDBGridEhClasses();

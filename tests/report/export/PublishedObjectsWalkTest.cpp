@@ -3,6 +3,10 @@
 // and each setting another object can mask read back as set.
 #include "tests/report/export/PublishedNamesRig.h"
 
+#include "platform/rtl/ScopeExit.h"
+
+#include <array>
+
 namespace {
 
 using namespace published_rig;
@@ -674,9 +678,10 @@ TEST(PublishedObjects, SettingsThatDependOnAnotherRoundTrip)
 // reading held (where the case says what that is, it holds that too), and a
 // second writing is the first.
 //  - Under a parent: for each ParentX the host publishes, with X published
-//    by the host and by a panel, every property at or under X (each of a
-//    font's) is given on the panel another value and on the host the value
-//    a bare host holds, ParentX False on both.
+//    by the host and by its parent (a band for a report's control, a panel
+//    for any other), every property at or under X (each of a font's) is
+//    given on the parent another value and on the host the value a bare
+//    host holds, ParentX False on both.
 //  - Under an action: for each object of the host publishing Action, every
 //    property it shares by name with an action, the object's own value
 //    against another on the action and the other way round, the action
@@ -702,7 +707,9 @@ String MaskHost(const String& Host, const String& Lines, const String& Indent)
 void CollectMaskCases(const String& Host, TObject* Bare, const std::vector<TWalkCase>& Walk,
                       std::vector<TMaskCase>& Cases)
 {
-  const TClass Panel = TPanel::StaticClass();
+  // A report's control stands on a band, any other control on a panel.
+  const TClass Panel = Bare->ClassType()->InheritsFrom(TQRPrintable::StaticClass()) ? TQRBand::StaticClass()
+                                                                                      : TPanel::StaticClass();
   const TClass Action = TAction::StaticClass();
   QStringList Options;
   for (const TPropInfo* P : Bare->ClassType()->Properties())
@@ -725,7 +732,7 @@ void CollectMaskCases(const String& Host, TObject* Bare, const std::vector<TWalk
         GetPropInfo(Panel, X) && GetPropInfo(Panel, ParentX)) {
       const String Off = ParentX + QStringLiteral(" = False\n");
       Cases.push_back({Where + QStringLiteral(" = %1 under a parent's %2").arg(Own, W.Value.Text),
-                       QStringLiteral("  object Parent1: TPanel\n") +
+                       QStringLiteral("  object Parent1: %1\n").arg(Panel->Name) +
                          PathLines(W.Path, 0, {Leaf + QStringLiteral(" = ") + W.Value.Text}, QStringLiteral("    ")) +
                          QStringLiteral("    ") + Off +
                          MaskHost(Host,
@@ -815,8 +822,6 @@ const TWalkException MaskExceptions[] = {
    "never stored: the grids that publish them lay out their cells from columns and data"},
   {R"((TMRUListboxEh|TPopupListboxFormEh)\.[\w.]+ = .* under a parent's .*: the second writing differs: 'ClientHeight = \d+' became 'ClientHeight = \d+')",
    "a drop-down list is a window of its own, never a panel's child: in a panel its client height follows the panel's"},
-  {R"(TRichEditWinEh: written bare, not read: A component named MainMenu already exists on line \d+)",
-   "the rich editor's window is a form made from its own description, never a component of another form"},
 };
 
 TEST(PublishedObjects, EverySettingAnotherObjectCanMaskRoundTrips)
@@ -865,9 +870,10 @@ TEST(PublishedObjects, EverySettingAnotherObjectCanMaskRoundTrips)
   };
   for (const String& Line : Unreadable)
     Judge(Line);
-  Integer Parents = 0, Actions = 0, Options = 0;
+  Integer Parents = 0, Bands = 0, Actions = 0, Options = 0;
   for (const TMaskCase& Case : Cases) {
     Parents += Case.What.contains(QLatin1String("under a parent's"));
+    Bands += Case.Body.startsWith(QLatin1String("  object Parent1: TQRBand"));
     Actions += Case.What.contains(QLatin1String("the action's"));
     Options += Case.What.contains(QLatin1String(", Options"));
     if (const String Wrong = RunMaskCase(Case); !Wrong.isEmpty())
@@ -879,9 +885,401 @@ TEST(PublishedObjects, EverySettingAnotherObjectCanMaskRoundTrips)
     EXPECT_TRUE(Used[I]) << "no case of the census meets " << MaskExceptions[I].Pattern;
   // Each kind of masking other object was met.
   EXPECT_GT(Parents, 0);
+  EXPECT_GT(Bands, 0);
   EXPECT_GT(Actions, 0);
   EXPECT_GT(Options, 0);
   RecordProperty("Hosts", Hosts.join(QLatin1Char(' ')).toStdString());
+  RecordProperty("Cases", Integer(Cases.size()));
+}
+
+
+// The census of values a bound field gives. Enumerated from the registry:
+// every registered class a description can make alone whose objects (the
+// host, its sub-objects and a collection's first item, as the walk collects
+// them) publish a reference typed for data sources or datasets. The
+// references are bound in turn to the sources (or tables) of another
+// module, each string property named after fields (...Field, ...Fields,
+// ...FieldName(s)) to a field: the first of the table's fields the host
+// reads bound to. A value of the walk that differs between two readings of
+// the bound host, the field's label, width, alignment and size changed
+// between them, is the field's. Left unset it follows the field: written
+// and read again with the field changed, or with the tables closed, it is
+// what the field then gives. Set (to what the field gives, and to the walk's
+// own values) it holds as set whatever the field gives when the description
+// is read again, both ways.
+
+// The field's label, width, alignment and size at one reading.
+struct TFieldState {
+  const char* Label;
+  Integer Width;
+  TAlignment Alignment;
+  Integer Size;
+};
+const TFieldState FieldFirst{"Наименование", 25, taCenter, 30};
+const TFieldState FieldThen{"Название товара", 12, taRightJustify, 20};
+
+// Two tables of a text, a number and a date field with one record, and a
+// source of each, in a module of their own that descriptions name
+// "FieldRig". Each state makes the tables again; none leaves them closed.
+class TFieldRig {
+public:
+  static constexpr const char* Fields[] = {"name", "amount", "day"};
+
+  TFieldRig()
+  {
+    Module.SetName(QStringLiteral("FieldRig"));
+    for (const char* Name : {"Data", "List"}) {
+      auto* T = new TMemTableEh(&Module);
+      T->SetName(QLatin1String(Name));
+      auto* S = new TDataSource(&Module);
+      S->SetName(QLatin1String(Name) + QStringLiteral("Source"));
+      S->SetDataSet(T);
+      Tables.push_back(T);
+      Sources.push_back(S);
+    }
+    SetFindGlobalComponent([this](const String& Name) -> TComponent* {
+      return Name.compare(Module.Name(), Qt::CaseInsensitive) == 0 ? &Module : nullptr;
+    });
+    Take(&FieldFirst);
+  }
+  ~TFieldRig() { SetFindGlobalComponent(nullptr); }
+  TFieldRig(const TFieldRig&) = delete;
+  TFieldRig& operator=(const TFieldRig&) = delete;
+
+  void Take(const TFieldState* S)
+  {
+    for (TMemTableEh* T : Tables) {
+      T->Close();
+      if (!S)
+        continue;
+      T->FieldDefs()->Clear();
+      T->FieldDefs()->Add(QStringLiteral("name"), ftWideString, S->Size);
+      T->FieldDefs()->Add(QStringLiteral("amount"), ftFloat);
+      T->FieldDefs()->Add(QStringLiteral("day"), ftDate);
+      T->CreateDataSet();
+      T->Append();
+      T->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Болт"));
+      T->FieldByName(QStringLiteral("amount"))->SetAsFloat(12.5);
+      T->FieldByName(QStringLiteral("day"))->SetAsDateTime(EncodeDate(2024, 3, 1));
+      T->Post();
+      for (const char* Name : Fields) {
+        TField* F = T->FieldByName(QLatin1String(Name));
+        F->SetDisplayLabel(QString::fromUtf8(S->Label) + QLatin1Char(' ') + QLatin1String(Name));
+        F->SetDisplayWidth(S->Width);
+        F->SetAlignment(S->Alignment);
+      }
+    }
+  }
+  // The record shown again, as a form shows it once its data is open.
+  void Show()
+  {
+    for (TMemTableEh* T : Tables)
+      if (T->Active())
+        T->Resync({});
+  }
+
+  TComponent Module{nullptr};
+  std::vector<TMemTableEh*> Tables;
+  std::vector<TDataSource*> Sources;
+};
+
+// Lines of a host at their paths from it, the lines under one collection
+// item written in one item.
+using TPathLines = std::vector<std::pair<TWalkPath, String>>;
+
+String TreeLines(const TPathLines& Lines, const String& Indent)
+{
+  String Text;
+  QStringList Order;
+  QHash<String, TPathLines> Items;
+  for (const auto& [Path, Line] : Lines) {
+    String Dotted;
+    std::size_t I = 0;
+    while (I < Path.size() && !Path[I].Item)
+      Dotted += Path[I++].Name + QLatin1Char('.');
+    if (I == Path.size()) {
+      Text += Indent + Dotted + Line + QLatin1Char('\n');
+      continue;
+    }
+    const String Key = Dotted + Path[I].Name;
+    if (!Items.contains(Key))
+      Order << Key;
+    Items[Key].push_back({TWalkPath(Path.begin() + std::ptrdiff_t(I) + 1, Path.end()), Line});
+  }
+  for (const String& Key : Order)
+    Text += Indent + Key + QStringLiteral(" = <\n") + Indent + QStringLiteral("  item\n") +
+            TreeLines(Items[Key], Indent + QStringLiteral("    ")) + Indent + QStringLiteral("  end>\n");
+  return Text;
+}
+
+bool NamesFields(const String& Name)
+{
+  static const QRegularExpression Pattern(QStringLiteral("(Field|Fields|FieldName|FieldNames)$"));
+  return Pattern.match(Name).hasMatch();
+}
+
+// The lines that bind Owner's references and field names (at Path from the
+// host) to Field; Taken counts the references bound so far.
+void CollectBindings(const TFieldRig& Rig, TObject* Owner, const TWalkPath& Path, const String& Field,
+                     TPathLines& Lines, Integer& Taken, QSet<TObject*>& Seen)
+{
+  if (!Owner || Seen.contains(Owner) || Path.size() > 4)
+    return;
+  Seen.insert(Owner);
+  TComponent Plain(nullptr);
+  TPathLines Fields;
+  for (const TPropInfo* Info : Owner->ClassType()->Properties()) {
+    TObject* Sub = (Info->Kind == TPropKind::Class || Info->Kind == TPropKind::Collection) ? Info->GetObj(Owner)
+                                                                                            : nullptr;
+    if (auto* Items = dynamic_cast<TCollection*>(Sub)) {
+      TWalkPath Deeper = Path;
+      Deeper.push_back({Info->Name, true});
+      if (Items->Count() == 0)
+        Items->Add();
+      CollectBindings(Rig, Items->Items(0), Deeper, Field, Lines, Taken, Seen);
+    } else if (Sub && !dynamic_cast<TStrings*>(Sub)) {
+      TWalkPath Deeper = Path;
+      Deeper.push_back({Info->Name, false});
+      CollectBindings(Rig, Sub, Deeper, Field, Lines, Taken, Seen);
+    } else if (Info->Kind == TPropKind::Component && Info->Writable() && Info->AcceptsObject &&
+               !Info->AcceptsObject(&Plain)) {
+      const std::size_t Turn = std::size_t(Taken) % Rig.Sources.size();
+      if (Info->AcceptsObject(Rig.Sources[Turn])) {
+        Lines.push_back({Path, Info->Name + QStringLiteral(" = FieldRig.") + Rig.Sources[Turn]->Name()});
+        ++Taken;
+      } else if (Info->AcceptsObject(Rig.Tables[Turn])) {
+        Lines.push_back({Path, Info->Name + QStringLiteral(" = FieldRig.") + Rig.Tables[Turn]->Name()});
+        ++Taken;
+      }
+    } else if (Info->Kind == TPropKind::String && Info->Writable() && NamesFields(Info->Name)) {
+      Fields.push_back({Path, Info->Name + QStringLiteral(" = '%1'").arg(Field)});
+    }
+  }
+  Lines.insert(Lines.end(), Fields.begin(), Fields.end());
+}
+
+String BoundDescription(const String& Host, const TPathLines& Lines)
+{
+  return QString::fromLatin1(WalkRoot) + QString::fromLatin1(Helpers) + QString::fromLatin1(WalkHelpers) +
+         QStringLiteral("  object Host1: %1\n").arg(Host) + TreeLines(Lines, QStringLiteral("    ")) +
+         QStringLiteral("  end\nend\n");
+}
+
+// A value as the census compares it: spelled as a description spells it,
+// else as the walk reads it.
+String ValueOf(TObject* Obj, const TPropInfo* Info)
+{
+  if (!Obj)
+    return QStringLiteral("<no object>");
+  const String S = Spelled(Obj, Info);
+  return S.isEmpty() ? WalkValue(Obj, Info) : S;
+}
+
+// The states a description is read in: the field as first given, changed,
+// and the tables closed.
+const TFieldState* const FieldStates[] = {&FieldFirst, &FieldThen, nullptr};
+const char* const FieldStateNames[] = {"as first given", "changed", "closed"};
+
+struct TFieldCase {
+  String What;
+  String Host;
+  TPathLines Lines;               // the binding, and the value set (if any)
+  TWalkPath Path;
+  const TPropInfo* Info;
+  bool Set;
+  std::array<String, 3> Bare;     // what the bare bound host holds in each state
+};
+
+// Reads Text into Into in the rig's state, the record shown; the value of
+// the case, or what refused the reading.
+String ReadCase(TFieldRig& Rig, const TFieldCase& Case, const String& Text, TPublishedRootEh& Into, bool& Read)
+{
+  try {
+    ReadComponentFromText(Text, &Into);
+  } catch (const Exception& E) {
+    Read = false;
+    return QStringLiteral("refused: ") + E.Message();
+  }
+  Read = true;
+  Rig.Show();
+  return ValueOf(Follow(Into.FindComponent(QStringLiteral("Host1")), Case.Path), Case.Info);
+}
+
+// What a case found wrong; empty when it holds.
+String RunFieldCase(TFieldRig& Rig, const TFieldCase& Case)
+{
+  ScopeExit Restore([&] { Rig.Take(&FieldFirst); });
+  Rig.Take(&FieldFirst);
+  TPublishedRootEh First(nullptr);
+  bool Read;
+  const String Held = ReadCase(Rig, Case, BoundDescription(Case.Host, Case.Lines), First, Read);
+  if (!Read)
+    return Held;
+  if (!Case.Set && Held != Case.Bare[0])
+    return QStringLiteral("holds %1, not the field's %2").arg(Held, Case.Bare[0]);
+  const String Back = WriteComponentToText(&First);
+  for (std::size_t S = 1; S < std::size(FieldStates); ++S) {
+    Rig.Take(FieldStates[S]);
+    TPublishedRootEh Again(nullptr);
+    const String Value = ReadCase(Rig, Case, Back, Again, Read);
+    const String Want = Case.Set ? Held : Case.Bare[S];
+    if (Value != Want)
+      return QStringLiteral("held %1, read back with the field %2: %3, not %4")
+        .arg(Held, QLatin1String(FieldStateNames[S]), Value, Want);
+    // Written in that state, and read with the field as first given.
+    const String Forth = WriteComponentToText(&Again);
+    Rig.Take(&FieldFirst);
+    TPublishedRootEh Third(nullptr);
+    const String Last = ReadCase(Rig, Case, Forth, Third, Read);
+    const String WantFirst = Case.Set ? Held : Case.Bare[0];
+    if (Last != WantFirst)
+      return QStringLiteral("written with the field %1, read with it as first given: %2, not %3")
+        .arg(QLatin1String(FieldStateNames[S]), Last, WantFirst);
+  }
+  return String();
+}
+
+// What the census cannot bind or keep, and why (as WalkExceptions).
+const TWalkException FieldExceptions[] = {
+  {R"(T\w+\.ControlLabel\.Width = \d+: held \d+, read back with the field changed: \d+, not \d+)",
+   "an editor's label sizes itself to its caption, which is the field's label"},
+  {R"(T\w+\.ControlLabel\.Caption = '': held .*)", "an empty caption is none: the label shows the field's"},
+  {R"(((TDBEditEh|TDBComboBoxEh)\.Text|(TDBDateTimeEditEh|TDBNumberEditEh)\.Value|TDBCheckBoxEh\.State) = .*: refused: )"
+   R"(Error reading Host1\.\w+: Host1: (No data source to write the field '\w+' to|no data set to write the state to) on line \d+)",
+   "a bound editor's text, value and state are its record's: set before its source is found, it has nowhere to "
+   "write them and refuses"},
+  {R"((TDBRichEditEh\.Lines|TDBLookupComboBox\.(Text|Items|ItemIndex)|TDBText\.Caption) = [\s\S]*: )"
+   R"(held (Болт|'Болт'|0), read back with the field closed: (''|-1|), not (Болт|'Болт'|0))",
+   "a bound control's text, lines, list and label are its record's"},
+  {R"(TDBEdit\.(Alignment|MaxLength) = \w+: held \w+, read back with the field changed: \w+, not \w+)",
+   "the platform's data-aware edit takes its alignment and longest text from its field while bound: one set "
+   "gives way to the field's"},
+};
+
+TEST(PublishedObjects, EveryValueABoundFieldGivesRoundTrips)
+{
+  RegisterAll();
+  TFieldRig Rig;
+  std::vector<TFieldCase> Cases;
+  QStringList Bound, Wrongs;
+  for (TClass C : RegisteredClasses()) {
+    if (!C->CreateComponent || C == TPublishedRootEh::StaticClass())
+      continue;
+    // Bound to the first field it reads with in every state; the values of
+    // the walk recorded at each reading.
+    TPathLines Lines;
+    std::vector<TWalkCase> Walk;
+    std::vector<std::array<String, 3>> Values;
+    QStringList Refused;
+    bool Alone = true, Part = false;
+    for (const char* Field : TFieldRig::Fields) {
+      TPublishedRootEh Bare(nullptr);
+      TObject* Owner = MadeAlone(C->Name, Bare);
+      Integer Taken = 0;
+      Lines.clear();
+      if (Owner) {
+        QSet<TObject*> Seen;
+        CollectBindings(Rig, Owner, {}, QLatin1String(Field), Lines, Taken, Seen);
+      }
+      if (!Owner || Taken == 0) {
+        Alone = false;
+        break;
+      }
+      const String Text = BoundDescription(C->Name, Lines);
+      std::array<std::unique_ptr<TPublishedRootEh>, 3> At;
+      String Wrong;
+      Walk.clear();
+      Values.clear();
+      for (std::size_t S = 0; S < std::size(FieldStates) && Wrong.isEmpty(); ++S) {
+        Rig.Take(FieldStates[S]);
+        At[S] = std::make_unique<TPublishedRootEh>(nullptr);
+        try {
+          ReadComponentFromText(Text, At[S].get());
+        } catch (const Exception& E) {
+          Wrong = QStringLiteral("%1 bound to %2 with the field %3: refused: %4")
+                    .arg(C->Name, QLatin1String(Field), QLatin1String(FieldStateNames[S]), E.Message());
+          break;
+        }
+        Rig.Show();
+        TObject* Host = At[S]->FindComponent(QStringLiteral("Host1"));
+        if (!Host) {
+          Part = true;   // a part of another control, written by it
+          break;
+        }
+        if (S == 0) {
+          TWalkOutcome Ignored;
+          QSet<TObject*> Walked;
+          CollectCases({nullptr, nullptr, At[0].get()}, Host, C->Name, {}, Walk, Ignored, Walked);
+          Values.resize(Walk.size());
+        }
+        for (std::size_t I = 0; I < Walk.size(); ++I) {
+          TObject* Owner = Follow(Host, Walk[I].Path);
+          Values[I][S] = Owner ? ValueOf(Owner, Walk[I].Info) : QStringLiteral("<no object>");
+        }
+      }
+      Rig.Take(&FieldFirst);
+      if (Wrong.isEmpty())
+        break;
+      Refused << Wrong;
+    }
+    if (!Alone || Part)
+      continue;
+    if (Refused.size() == qsizetype(std::size(TFieldRig::Fields))) {
+      Wrongs << Refused;
+      continue;
+    }
+    Bound << C->Name;
+    QSet<String> Done;
+    for (std::size_t I = 0; I < Walk.size(); ++I) {
+      const TWalkCase& W = Walk[I];
+      const std::array<String, 3>& V = Values[I];
+      if ((V[0] == V[1] && V[0] == V[2]) || V[1] == QLatin1String("<no object>"))
+        continue;   // not the field's
+      const String Where = C->Name + QLatin1Char('.') + PathText(W.Path, W.Info->Name);
+      const auto Add = [&](const String& Value) {
+        TPathLines With = Lines;
+        if (!Value.isEmpty()) {
+          const String Name =
+            W.Info->Kind == TPropKind::Class ? W.Info->Name + QStringLiteral(".Strings") : W.Info->Name;
+          With.push_back({W.Path, Name + QStringLiteral(" = ") + Value});
+        }
+        Cases.push_back({Where + (Value.isEmpty() ? QStringLiteral(" unset") : QStringLiteral(" = ") + Value),
+                         C->Name, With, W.Path, W.Info, !Value.isEmpty(), V});
+      };
+      if (!Done.contains(Where)) {
+        Done.insert(Where);
+        Add(String());
+        if (W.Info->Kind != TPropKind::Component && W.Info->Kind != TPropKind::Event &&
+            W.Info->Kind != TPropKind::Class && W.Info->Kind != TPropKind::Variant)
+          Add(V[0]);   // what the field gives, set as the host's own
+      }
+      Add(W.Value.Text);
+    }
+  }
+  for (const TFieldCase& Case : Cases)
+    if (const String Wrong = RunFieldCase(Rig, Case); !Wrong.isEmpty())
+      Wrongs << Case.What + QStringLiteral(": ") + Wrong;
+
+  std::vector<QRegularExpression> Patterns;
+  for (const TWalkException& E : FieldExceptions)
+    if (*E.Pattern)
+      Patterns.emplace_back(QStringLiteral("^(?:%1)").arg(QString::fromUtf8(E.Pattern)));
+  std::vector<bool> Used(Patterns.size(), false);
+  QStringList Unexplained;
+  for (const String& Line : Wrongs) {
+    bool Explained = false;
+    for (std::size_t I = 0; I < Patterns.size(); ++I)
+      if (Patterns[I].match(Line).hasMatch())
+        Used[I] = Explained = true;
+    if (!Explained)
+      Unexplained << Line;
+  }
+  EXPECT_TRUE(Unexplained.isEmpty()) << Unexplained.size() << " values of a bound field lost:\n"
+                                     << Unexplained.join(QLatin1Char('\n')).toStdString();
+  for (std::size_t I = 0; I < Patterns.size(); ++I)
+    EXPECT_TRUE(Used[I]) << "no case of the census meets " << FieldExceptions[I].Pattern;
+  EXPECT_FALSE(Cases.empty());
+  RecordProperty("Bound", Bound.join(QLatin1Char(' ')).toStdString());
   RecordProperty("Cases", Integer(Cases.size()));
 }
 
