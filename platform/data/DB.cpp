@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 // ---------------------------------------------------------------------------
 // Errors and texts
@@ -714,6 +715,55 @@ TDataSet::~TDataSet()
   for (TField* F : std::vector<TField*>(FFields->begin(), FFields->end()))
     F->FDataSet = nullptr;
   FFields->Clear();
+}
+
+void TDataSet::Watch(const void* Key, TDataSetWatch Handler)
+{
+  const auto It = std::find_if(FWatches.begin(), FWatches.end(), [&](const auto& W) { return W.first == Key; });
+  if (It != FWatches.end())
+    It->second = std::move(Handler);
+  else
+    FWatches.emplace_back(Key, std::move(Handler));
+}
+
+void TDataSet::Unwatch(const void* Key) noexcept
+{
+  std::erase_if(FWatches, [&](const auto& W) { return W.first == Key; });
+}
+
+void TDataSet::RunWatched(TDataSetNotifyEvent TDataSet::*Handler, TWatchedEvent Event)
+{
+  const bool Before = Event == wdBeforeDelete;
+  if (Before && this->*Handler)
+    (this->*Handler)(this);
+  std::exception_ptr Raised;
+  if (!FWatches.empty()) {
+    // A watch may end or set others: each is looked up as its turn comes,
+    // and runs from a copy, which its own end leaves whole.
+    std::vector<const void*> Keys;
+    for (const auto& W : FWatches)
+      Keys.push_back(W.first);
+    for (const void* Key : Keys) {
+      const auto It = std::find_if(FWatches.begin(), FWatches.end(), [&](const auto& W) { return W.first == Key; });
+      if (It == FWatches.end())
+        continue;
+      const TDataSetWatch Run = It->second;
+      if (Before) {
+        Run(this, Event);
+        continue;
+      }
+      try {
+        Run(this, Event);
+      } catch (...) {
+        if (!Raised)
+          Raised = std::current_exception();
+      }
+    }
+  }
+  if (!Before && this->*Handler)
+    (this->*Handler)(this);
+  if (Raised)
+    std::rethrow_exception(Raised);
 }
 
 void TDataSet::Loaded()

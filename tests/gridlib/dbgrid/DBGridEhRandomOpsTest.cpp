@@ -88,8 +88,8 @@ const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {2
                                  {200069, ServerOps}, {200161, ServerOps}, {1, EventOps}, {2, EventOps},
                                  {3, EventOps}, {9, EventOps}, {10, EventOps}, {12, EventOps}, {14, EventOps},
                                  {18, EventOps}, {23, EventOps}, {36, EventOps}, {38, EventOps}, {44, EventOps},
-                                 {5002, EventOps}, {6004, EventOps},
-                                 {6023, EventOps}};
+                                 {5002, EventOps}, {6004, EventOps}, {6023, EventOps}, {6030, EventOps},
+                                 {6085, EventOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters, NaN or an infinity; with Inexact also tenths, thirds
@@ -1332,9 +1332,12 @@ private:
       for (TDBGridEh* G : Grids) {
         std::fprintf(stderr, " [%s", G->SumList()->Active() ? "on" : "off");
         for (Integer I = 0; I < G->Columns()->Count(); ++I)
-          if (G->Columns()->Columns(I)->Footer()->ValueType() == fvtSum)
-            std::fprintf(stderr, " %s=%s", qPrintable(G->Columns()->Columns(I)->FieldName()),
-                         qPrintable(VarToStr(G->Columns()->Columns(I)->Footer()->SumValue())));
+          for (Integer F = 0; F < G->Columns()->Columns(I)->Footers()->Count(); ++F)
+            if (TColumnFooterEh* Footer = G->Columns()->Columns(I)->Footers()->Items(F);
+                Footer->ValueType() == fvtSum || Footer->ValueType() == fvtAvg)
+              std::fprintf(stderr, " %s%s=%s", Footer->ValueType() == fvtAvg ? "avg " : "",
+                           qPrintable(G->Columns()->Columns(I)->FieldName()), qPrintable(VarToStr(Footer->SumValue())));
+        std::fprintf(stderr, "%s", G->DataGrouping()->Active() ? " grouped" : "");
         std::fprintf(stderr, "]");
       }
       std::fprintf(stderr, "\n");
