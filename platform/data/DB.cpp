@@ -897,6 +897,7 @@ void TDataSet::EnableControls()
 
 void TDataSet::SetActive(bool Value)
 {
+  const THoldingCall Holding(this);
   if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) {
     FStreamedActive = Value;
     return;
@@ -1324,6 +1325,7 @@ Variant TDataSet::GetOldFieldValue(TField* Field) const
 
 void TDataSet::First()
 {
+  const THoldingCall Holding(this);
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
@@ -1341,6 +1343,7 @@ void TDataSet::First()
 
 void TDataSet::Last()
 {
+  const THoldingCall Holding(this);
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
@@ -1358,6 +1361,7 @@ void TDataSet::Last()
 
 Integer TDataSet::MoveBy(Integer Distance)
 {
+  const THoldingCall Holding(this);
   CheckBrowseMode();
   Integer Result = 0;
   DoBeforeScroll();
@@ -1430,6 +1434,7 @@ void TDataSet::Resync(TResyncMode Mode)
 
 void TDataSet::Refresh()
 {
+  const THoldingCall Holding(this);
   CheckBrowseMode();
   DoBeforeRefresh();
   UpdateCursorPos();
@@ -1456,6 +1461,7 @@ TBookmark TDataSet::GetBookmark() const
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark)
 {
+  const THoldingCall Holding(this);
   if (Bookmark.isEmpty())
     return;
   CheckBrowseMode();
@@ -1506,6 +1512,7 @@ void TDataSet::CheckOperation(const std::function<void()>& Operation, const TDat
 
 void TDataSet::Edit()
 {
+  const THoldingCall Holding(this);
   if (FState == dsEdit || FState == dsInsert)
     return;
   if (FRecordCount == 0) {
@@ -1549,6 +1556,7 @@ void TDataSet::EndInsertAppend()
 
 void TDataSet::Insert()
 {
+  const THoldingCall Holding(this);
   BeginInsertAppend();
   const TBookmark OldCurrent = GetBookmark();
   MoveBuffer(FRecordCount, FActiveRecord);
@@ -1566,6 +1574,7 @@ void TDataSet::Insert()
 
 void TDataSet::Append()
 {
+  const THoldingCall Holding(this);
   BeginInsertAppend();
   ClearBuffers();
   const TRecordBuffer Buffer = FBuffers[0];
@@ -1603,6 +1612,7 @@ void TDataSet::UpdateRecord()
 
 void TDataSet::Post()
 {
+  const THoldingCall Holding(this);
   UpdateRecord();
   if (FState != dsEdit && FState != dsInsert)
     return;
@@ -1629,6 +1639,7 @@ void TDataSet::Post()
 
 void TDataSet::Cancel()
 {
+  const THoldingCall Holding(this);
   if (FState != dsEdit && FState != dsInsert)
     return;
   DataEvent(deCheckBrowseMode, 0);
@@ -1647,6 +1658,7 @@ void TDataSet::Cancel()
 
 void TDataSet::Delete()
 {
+  const THoldingCall Holding(this);
   CheckActive();
   if (FState == dsInsert || FState == dsSetKey) {
     Cancel();

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Variants.h"
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 class TDataSet;
@@ -978,6 +980,9 @@ class TDataSet : public TComponent {
 public:
   explicit TDataSet(TComponent* AOwner);
   ~TDataSet() override;
+  // Deleted by one of its own handlers, it goes once the operation that
+  // raised the handler ends.
+  void operator delete(TDataSet* Obj, std::destroying_delete_t) { DeleteWhenLetGo(Obj); }
 
   // Opening.
   bool Active() const { return FState != dsInactive && FState != dsOpening; }

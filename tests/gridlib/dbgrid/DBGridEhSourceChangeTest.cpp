@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 using namespace dbgrid_test;
@@ -767,6 +768,104 @@ TEST_F(DBGridEhSourceChangeTest, WhatTheEditorsUpdateHandlerFreesIsNotWrittenThr
       EXPECT_EQ(Form->ControlCount(), 0);
     else
       EXPECT_EQ(PaintedIds(G).size(), What == FreeTable ? 0u : 6u);
+    CloseForm();
+  }
+}
+
+// A grid, a column or a table deleted outright inside one of its own
+// handlers, while the call that raised it still goes on with it: the
+// delete waits for that call to end, nothing is reported, and the grid
+// shows what is left afterwards.
+TEST_F(DBGridEhSourceChangeTest, WhatAHandlerDeletesOutrightWaitsForTheCallThatRaisedIt)
+{
+  enum TWhat { GridInCellDrawing, GridInKeyDown, ColumnInDuplicatesValue, TableInAfterDelete, TableInAfterScroll,
+               TableInAfterPost };
+  const std::pair<const char*, TWhat> Cases[] = {
+    {"the grid deleted as it draws a cell", GridInCellDrawing},
+    {"the grid deleted as it takes a key", GridInKeyDown},
+    {"a column deleted as it compares a duplicate", ColumnInDuplicatesValue},
+    {"the table deleted after it deleted a record", TableInAfterDelete},
+    {"the table deleted after it scrolled", TableInAfterScroll},
+    {"the table deleted after it posted an append", TableInAfterPost}};
+  for (const auto& [Name, What] : Cases) {
+    SCOPED_TRACE(Name);
+    A = NewTable(1, 9);
+    std::vector<String> Faults;
+    Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+    ShowGrids(1, false, true);
+    TDBGridEh* G = Grids[0];
+    TColumnEh* Group = G->Columns()->Columns(1);
+    TMemTableEh* Table = A.get();
+    bool Called = false;
+    const auto Once = [&] { return !std::exchange(Called, true); };
+    switch (What) {
+    case GridInCellDrawing:
+      G->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumnEh*, TGridDrawState) {
+        if (Once())
+          delete G;
+      };
+      G->Invalidate();
+      G->Repaint();
+      break;
+    case GridInKeyDown:
+      G->OnKeyDown = [&](TObject*, Word&, TShiftState) {
+        if (Once())
+          delete G;
+      };
+      G->SetFocus();
+      Application->ProcessMessages();
+      {
+        // Pressed and released on the grid's window, which outlives it.
+        const QPointer<QWidget> Target = gui_test::KeyTarget(G);
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(Target, &Press);
+        QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        if (Target)
+          QApplication::sendEvent(Target, &Release);
+      }
+      break;
+    case ColumnInDuplicatesValue:
+      Group->SetHideDuplicates(true);
+      Group->OnGetHideDuplicatesValue = [&](TCustomDBGridEh*, TColumnEh* C, Variant&) {
+        if (Once())
+          delete C;
+      };
+      G->Invalidate();
+      G->Repaint();
+      break;
+    default: {
+      TDataSetNotifyEvent TDataSet::*Event = What == TableInAfterDelete   ? &TDataSet::AfterDelete
+                                             : What == TableInAfterScroll ? &TDataSet::AfterScroll
+                                                                          : &TDataSet::AfterPost;
+      (Table->*Event) = [&](TDataSet* D) {
+        if (Once())
+          delete D;
+      };
+      A.release();
+      if (What == TableInAfterDelete) {
+        Table->Delete();
+      } else if (What == TableInAfterScroll) {
+        Table->Next();
+      } else {
+        Table->Append();
+        Table->FieldByName(S("id"))->SetAsInteger(50);
+        Table->Post();
+      }
+      break;
+    }
+    }
+    Application->ProcessMessages();
+    EXPECT_TRUE(Called);
+    EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+    if (What == GridInCellDrawing || What == GridInKeyDown) {
+      EXPECT_EQ(Form->ControlCount(), 0) << "the grid is gone once the call is over";
+    } else if (What == ColumnInDuplicatesValue) {
+      EXPECT_EQ(G->Columns()->Count(), 2);
+      EXPECT_EQ(PaintedIds(G).size(), 9u);
+    } else {
+      EXPECT_EQ(Source->DataSet(), nullptr) << "the table is gone once the call is over";
+      EXPECT_TRUE(PaintedIds(G).empty());
+    }
     CloseForm();
   }
 }
