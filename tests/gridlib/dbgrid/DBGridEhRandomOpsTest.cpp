@@ -1097,6 +1097,10 @@ private:
     ScopeExit Hide([&] { AxisGrid->SetVisible(false); });
     AxisGrid->Repaint();
     Application->ProcessMessages();
+    // A handler the paints ran switched the source or changed its rows: the
+    // grid is no longer laid out for them, and there is nothing to check.
+    if (Table() != T || Recount(T).Ids != Rows.Ids)
+      return;
     std::set<Integer> Held;
     TField* Id = T->FieldByName(S("id"));
     const Integer Old = AxisGrid->DataLink()->ActiveRecord();
