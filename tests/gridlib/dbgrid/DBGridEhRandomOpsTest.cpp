@@ -89,7 +89,7 @@ const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {2
                                  {3, EventOps}, {9, EventOps}, {10, EventOps}, {12, EventOps}, {14, EventOps},
                                  {18, EventOps}, {23, EventOps}, {36, EventOps}, {38, EventOps}, {44, EventOps},
                                  {5002, EventOps}, {6004, EventOps}, {6023, EventOps}, {6030, EventOps},
-                                 {6085, EventOps}, {7168, EventOps}};
+                                 {6085, EventOps}, {7168, EventOps}, {7266, EventOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters, NaN or an infinity; with Inexact also tenths, thirds
@@ -698,9 +698,11 @@ private:
   bool IsServers(TDataSet* D) const { return D && (D == Query.get() || D == Driven.get()); }
   std::string ServersName(TDataSet* D) const
   {
-    return D == Query.get()           ? "the query"
-           : Driven->FetchAllOnOpen() ? "the driven table"
-                                      : "the driven table by need";
+    // A dataset given to be freed still posts until the step ends.
+    return D == Query.get()                   ? "the query"
+           : !Driven || D != Driven.get()     ? "a server's dataset given to be freed"
+           : Driven->FetchAllOnOpen()         ? "the driven table"
+                                              : "the driven table by need";
   }
   TDataSet* AnyTable()
   {
