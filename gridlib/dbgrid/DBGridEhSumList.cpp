@@ -13,32 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-// A link of a dataset handler's chain: the list's handler while the list
-// is there, and the handler that was in place before it.
-struct TSumListLink {
-  TDBSumListProducer* Producer = nullptr;
-  void (TDBSumListProducer::*Handler)(TDataSet*) = nullptr;
-  TDataSetNotifyEvent Old;
-};
-
-namespace {
-
-// What the dataset holds; recognised when a leaving list walks the chain.
-struct TSumListHook {
-  std::shared_ptr<TSumListLink> Link;
-  void operator()(TDataSet* DataSet) const
-  {
-    // Held here: the handler may free the grid, and with it this hook.
-    const std::shared_ptr<TSumListLink> L = Link;
-    if (L->Producer)
-      (L->Producer->*L->Handler)(DataSet);
-    else if (L->Old)
-      L->Old(DataSet);
-  }
-};
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Entries.
 
@@ -152,11 +126,8 @@ TDBSumListProducer::~TDBSumListProducer()
 {
   FDestroying = true;
   Deactivate(false);
-  UnwatchView();
-  // Links a dataset still holds only pass calls on from now.
-  for (const std::shared_ptr<TSumListLink>& Link : FLinks)
-    if (Link)
-      Link->Producer = nullptr;
+  // Whatever the owner's state kept the watch on, it ends with this list.
+  TDBSumListProducer::RestoreDataSetEvents();
   FSumCollection.reset();
 }
 
@@ -264,46 +235,21 @@ void TDBSumListProducer::SetVirtualRecords(bool Value)
     RecalcAll();
 }
 
-void TDBSumListProducer::HookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot,
-                                   void (TDBSumListProducer::*Handler)(TDataSet*))
+// The watched dataset's events, each to its handler.
+void TDBSumListProducer::DataSetEvent(TDataSet* DataSet, TDataSet::TWatchedEvent Event)
 {
-  auto Link = std::make_shared<TSumListLink>();
-  Link->Producer = this;
-  Link->Handler = Handler;
-  Link->Old = DS->*Slot;
-  FLinks[Event] = Link;
-  DS->*Slot = TSumListHook{Link};
-}
-
-// Takes this list's link out of the chain wherever it sits, and every
-// passed-on link met on the way. A handler set over the chain by someone
-// else hides the rest: the link then stays and only passes the call on.
-void TDBSumListProducer::UnhookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot)
-{
-  const std::shared_ptr<TSumListLink> Mine = std::move(FLinks[Event]);
-  if (!Mine)
-    return;
-  Mine->Producer = nullptr;
-  if (!DS || DS->ComponentState().Contains(csDestroying))
-    return;
-  TDataSetNotifyEvent* At = &(DS->*Slot);
-  while (auto* Hook = At->target<TSumListHook>()) {
-    const std::shared_ptr<TSumListLink> Link = Hook->Link;
-    if (Link == Mine || !Link->Producer) {
-      TDataSetNotifyEvent Next = Link->Old;
-      *At = std::move(Next);
-      if (Link == Mine)
-        return;
-      continue;
-    }
-    At = &Link->Old;
+  switch (Event) {
+  case TDataSet::wdAfterOpen: DataSetAfterOpen(DataSet); break;
+  case TDataSet::wdAfterClose: DataSetAfterClose(DataSet); break;
+  case TDataSet::wdAfterEdit: DataSetAfterEdit(DataSet); break;
+  case TDataSet::wdAfterInsert: DataSetAfterInsert(DataSet); break;
+  case TDataSet::wdAfterPost: DataSetAfterPost(DataSet); break;
+  case TDataSet::wdAfterScroll: DataSetAfterScroll(DataSet); break;
+  case TDataSet::wdBeforeDelete: DataSetBeforeDelete(DataSet); break;
+  case TDataSet::wdAfterDelete: DataSetAfterDelete(DataSet); break;
+  case TDataSet::wdAfterCancel: DataSetAfterCancel(DataSet); break;
+  case TDataSet::wdAfterRefresh: DataSetAfterRefresh(DataSet); break;
   }
-}
-
-void TDBSumListProducer::CallOld(TWatchedEvent Event, TDataSet* DataSet)
-{
-  if (const std::shared_ptr<TSumListLink> Link = FLinks[Event]; Link && Link->Old)
-    Link->Old(DataSet);
 }
 
 void TDBSumListProducer::SetDataSetEvents()
@@ -314,23 +260,15 @@ void TDBSumListProducer::SetDataSetEvents()
   if (const TPropInfo* Info = GetPropInfo(FDataSet, QStringLiteral("MasterSource")))
     if (auto* Source = dynamic_cast<TDataSource*>(GetObjectProp(FDataSet, Info)))
       FMasterDataSet = Source->DataSet();
-  TDataSet* DS = FDataSet;
-  HookEvent(weAfterOpen, DS, &TDataSet::AfterOpen, &TDBSumListProducer::DataSetAfterOpen);
-  HookEvent(weAfterClose, DS, &TDataSet::AfterClose, &TDBSumListProducer::DataSetAfterClose);
-  HookEvent(weAfterEdit, DS, &TDataSet::AfterEdit, &TDBSumListProducer::DataSetAfterEdit);
-  HookEvent(weAfterInsert, DS, &TDataSet::AfterInsert, &TDBSumListProducer::DataSetAfterInsert);
-  HookEvent(weAfterPost, DS, &TDataSet::AfterPost, &TDBSumListProducer::DataSetAfterPost);
-  HookEvent(weAfterScroll, DS, &TDataSet::AfterScroll, &TDBSumListProducer::DataSetAfterScroll);
-  HookEvent(weBeforeDelete, DS, &TDataSet::BeforeDelete, &TDBSumListProducer::DataSetBeforeDelete);
-  HookEvent(weAfterDelete, DS, &TDataSet::AfterDelete, &TDBSumListProducer::DataSetAfterDelete);
-  HookEvent(weAfterCancel, DS, &TDataSet::AfterCancel, &TDBSumListProducer::DataSetAfterCancel);
-  HookEvent(weAfterRefresh, DS, &TDataSet::AfterRefresh, &TDBSumListProducer::DataSetAfterRefresh);
+  FDataSet->Watch(this, [this](TDataSet* DataSet, TDataSet::TWatchedEvent Event) { DataSetEvent(DataSet, Event); });
   if (FMasterDataSet) {
     // The owner hears of the master's end and tells this list.
     if (FOwner)
       FMasterDataSet->FreeNotification(FOwner);
-    HookEvent(weMasterAfterScroll, FMasterDataSet, &TDataSet::AfterScroll,
-              &TDBSumListProducer::MasterDataSetAfterScroll);
+    FMasterDataSet->Watch(&FMasterDataSet, [this](TDataSet* DataSet, TDataSet::TWatchedEvent Event) {
+      if (Event == TDataSet::wdAfterScroll)
+        MasterDataSetAfterScroll(DataSet);
+    });
   }
   if (auto* View = dynamic_cast<IMemTableEh*>(FDataSet)) {
     // A view made anew (emptied, loaded, its records replaced) is told by no
@@ -367,18 +305,11 @@ void TDBSumListProducer::RestoreDataSetEvents()
   UnwatchView();
   if (!FEventsOverloaded || !FDataSet)
     return;
-  TDataSet* DS = FDataSet;
-  UnhookEvent(weAfterOpen, DS, &TDataSet::AfterOpen);
-  UnhookEvent(weAfterClose, DS, &TDataSet::AfterClose);
-  UnhookEvent(weAfterEdit, DS, &TDataSet::AfterEdit);
-  UnhookEvent(weAfterInsert, DS, &TDataSet::AfterInsert);
-  UnhookEvent(weAfterPost, DS, &TDataSet::AfterPost);
-  UnhookEvent(weAfterScroll, DS, &TDataSet::AfterScroll);
-  UnhookEvent(weBeforeDelete, DS, &TDataSet::BeforeDelete);
-  UnhookEvent(weAfterDelete, DS, &TDataSet::AfterDelete);
-  UnhookEvent(weAfterCancel, DS, &TDataSet::AfterCancel);
-  UnhookEvent(weAfterRefresh, DS, &TDataSet::AfterRefresh);
-  UnhookEvent(weMasterAfterScroll, FMasterDataSet, &TDataSet::AfterScroll);
+  // A dataset on its way out lets go of its watches itself.
+  if (!FDataSet->ComponentState().Contains(csDestroying))
+    FDataSet->Unwatch(this);
+  if (FMasterDataSet && !FMasterDataSet->ComponentState().Contains(csDestroying))
+    FMasterDataSet->Unwatch(&FMasterDataSet);
   FMasterDataSet = nullptr;
   FEventsOverloaded = false;
   FDeletePending = false;
@@ -387,10 +318,8 @@ void TDBSumListProducer::RestoreDataSetEvents()
 
 void TDBSumListProducer::DataSetGone(TComponent* AComponent)
 {
-  if (AComponent == FMasterDataSet && AComponent) {
-    UnhookEvent(weMasterAfterScroll, nullptr, &TDataSet::AfterScroll);
+  if (AComponent == FMasterDataSet && AComponent)
     FMasterDataSet = nullptr;
-  }
 }
 
 void TDBSumListProducer::ClearSumValues()
@@ -648,25 +577,16 @@ void TDBSumListProducer::RememberCountedValues()
 // ---------------------------------------------------------------------------
 // The chained handlers.
 
-void TDBSumListProducer::DataSetAfterOpen(TDataSet* DataSet)
+void TDBSumListProducer::DataSetAfterOpen(TDataSet*)
 {
   // The fields may be others now: each missing one is told once again.
   for (Integer I = 0; I < FSumCollection->Count(); ++I)
     FSumCollection->Items(I)->FFieldMissing = false;
-  String Error;
-  if (FActive) {
-    try {
-      RecalcAll();
-    } catch (const EDatabaseError& E) {
-      Error = E.Message();
-    }
-  }
-  CallOld(weAfterOpen, DataSet);
-  if (!Error.isEmpty())
-    throw EDatabaseError(Error);
+  if (FActive)
+    RecalcAll();
 }
 
-void TDBSumListProducer::DataSetAfterClose(TDataSet* DataSet)
+void TDBSumListProducer::DataSetAfterClose(TDataSet*)
 {
   if (FActive) {
     ClearSumValues();
@@ -675,7 +595,6 @@ void TDBSumListProducer::DataSetAfterClose(TDataSet* DataSet)
   FVirtualRecList.clear();
   FDeletePending = false;
   FRecountAfterEdit = false;
-  CallOld(weAfterClose, DataSet);
 }
 
 void TDBSumListProducer::RememberOldValues(bool Inserting)
@@ -698,11 +617,10 @@ void TDBSumListProducer::RememberOldValues(bool Inserting)
   }
 }
 
-void TDBSumListProducer::DataSetAfterEdit(TDataSet* DataSet)
+void TDBSumListProducer::DataSetAfterEdit(TDataSet*)
 {
   if (FActive)
     RememberOldValues(false);
-  CallOld(weAfterEdit, DataSet);
 }
 
 void TDBSumListProducer::DataSetAfterInsert(TDataSet* DataSet)
@@ -717,7 +635,6 @@ void TDBSumListProducer::DataSetAfterInsert(TDataSet* DataSet)
         FTryedInsert = true;
     }
   }
-  CallOld(weAfterInsert, DataSet);
 }
 
 // The count asked while the record was edited, made now that it ended.
@@ -735,10 +652,8 @@ bool TDBSumListProducer::RecountIfAskedDuringEdit()
 
 void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet)
 {
-  if (RecountIfAskedDuringEdit()) {
-    CallOld(weAfterPost, DataSet);
+  if (RecountIfAskedDuringEdit())
     return;
-  }
   if (FActive) {
     // A record a filter no longer lets through leaves the totals: with a
     // filter in force they are made again.
@@ -787,14 +702,12 @@ void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet)
     else
       DoSumListChanged();
   }
-  CallOld(weAfterPost, DataSet);
 }
 
 // What the record holds is taken now but subtracted only once the dataset
 // has deleted it: a delete the server refuses leaves the totals as they were.
 void TDBSumListProducer::DataSetBeforeDelete(TDataSet* DataSet)
 {
-  CallOld(weBeforeDelete, DataSet);
   FDeletePending = false;
   if (!FActive)
     return;
@@ -816,12 +729,10 @@ void TDBSumListProducer::DataSetBeforeDelete(TDataSet* DataSet)
   FDeletePending = true;
 }
 
-void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet)
+void TDBSumListProducer::DataSetAfterDelete(TDataSet*)
 {
-  if (RecountIfAskedDuringEdit()) {
-    CallOld(weAfterDelete, DataSet);
+  if (RecountIfAskedDuringEdit())
     return;
-  }
   if (FActive && FDeletePending) {
     FDeletePending = false;
     bool Recount = false;
@@ -846,28 +757,24 @@ void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet)
     else
       DoSumListChanged();
   }
-  CallOld(weAfterDelete, DataSet);
 }
 
-void TDBSumListProducer::DataSetAfterCancel(TDataSet* DataSet)
+void TDBSumListProducer::DataSetAfterCancel(TDataSet*)
 {
   RecountIfAskedDuringEdit();
-  CallOld(weAfterCancel, DataSet);
   FTryedInsert = false;
 }
 
 // The rows read again may hold what other users changed. A memory table
 // has told it already, as a new view.
-void TDBSumListProducer::DataSetAfterRefresh(TDataSet* DataSet)
+void TDBSumListProducer::DataSetAfterRefresh(TDataSet*)
 {
   if (FActive && !FChanging && !FWatchedView)
     RecalcAll();
-  CallOld(weAfterRefresh, DataSet);
 }
 
 void TDBSumListProducer::DataSetAfterScroll(TDataSet* DataSet)
 {
-  CallOld(weAfterScroll, DataSet);
   // A memory table tells a filter change as a new view.
   if (!FActive || FChanging || FWatchedView)
     return;
@@ -875,9 +782,8 @@ void TDBSumListProducer::DataSetAfterScroll(TDataSet* DataSet)
     RecalcAll();
 }
 
-void TDBSumListProducer::MasterDataSetAfterScroll(TDataSet* DataSet)
+void TDBSumListProducer::MasterDataSetAfterScroll(TDataSet*)
 {
-  CallOld(weMasterAfterScroll, DataSet);
   if (FActive && !FChanging)
     RecalcAll();
 }

@@ -11,7 +11,6 @@ class TCustomDBGridEh;
 class TDBSumListProducer;
 class IMemTableEh;
 class TDBSumCollection;
-struct TSumListLink;
 
 enum TGroupOperation { goSum, goAvg, goCount };
 
@@ -70,11 +69,10 @@ private:
   TDBSumListProducer* FOwner;
 };
 
-// Watches a dataset through its AfterOpen, AfterClose, AfterEdit,
-// AfterInsert, AfterPost, BeforeDelete, AfterDelete, AfterCancel,
-// AfterRefresh and AfterScroll handlers (and its master's AfterScroll),
-// each chained to the handler that was there before, and a memory table's
-// view besides.
+// Watches a dataset's AfterOpen, AfterClose, AfterEdit, AfterInsert,
+// AfterPost, BeforeDelete, AfterDelete, AfterCancel, AfterRefresh and
+// AfterScroll (and its master's AfterScroll) beside the program's handlers,
+// which it leaves alone, and a memory table's view besides.
 class TDBSumListProducer : public TPersistent {
   VELMORA_CLASS(TDBSumListProducer)
 public:
@@ -182,22 +180,13 @@ private:
   bool FRecountAfterEdit = false;
   bool RecountIfAskedDuringEdit();
   TBookmark FDeleteBookmark;
-  // One link per watched handler. A link stays in the dataset's chain until
-  // it can be taken out, so lists that watch one dataset may leave in any
-  // order; a link whose list has gone only passes the call on.
-  enum TWatchedEvent { weAfterOpen, weAfterClose, weAfterEdit, weAfterInsert, weAfterPost, weAfterScroll,
-                       weBeforeDelete, weAfterDelete, weAfterCancel, weAfterRefresh, weMasterAfterScroll, weCount };
-  std::shared_ptr<TSumListLink> FLinks[weCount];
   // The memory table whose view changes this list hears, and its receiver.
   IMemTableEh* FWatchedView = nullptr;
   std::unique_ptr<TComponent> FViewReceiver;
   void UnwatchView();
   // A watched memory table made its view anew.
   void ViewDataChanged();
-  void HookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot,
-                 void (TDBSumListProducer::*Handler)(TDataSet*));
-  void UnhookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot);
-  void CallOld(TWatchedEvent Event, TDataSet* DataSet);
+  void DataSetEvent(TDataSet* DataSet, TDataSet::TWatchedEvent Event);
 
 protected:
   friend class TCustomDBGridEh;

@@ -13,6 +13,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -508,6 +509,8 @@ class TCustomGridEh : public TCustomControlEh {
 public:
   explicit TCustomGridEh(TComponent* AOwner);
   ~TCustomGridEh() override;
+  // Deleted by a handler of its own paint or event, it goes once that ends.
+  void operator delete(TCustomGridEh* Obj, std::destroying_delete_t) { DeleteWhenLetGo(Obj); }
 
   // Axis-backed properties.
   Integer Col() const { return FCurCell.X; }

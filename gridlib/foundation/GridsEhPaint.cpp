@@ -185,8 +185,8 @@ void TCustomGridEh::Paint()
 {
   if (FLockPaint > 0)
     return;
-  // What the handlers it calls free waits for the paint to end.
-  TLibraryCall Call;
+  // What the handlers it calls free, the grid too, waits for the paint to end.
+  const THoldingCall Call(this);
   if (FPainting) {
     PaintGrid();
     return;

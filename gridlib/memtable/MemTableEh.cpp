@@ -767,6 +767,7 @@ Integer TCustomMemTableEh::GetRecNo() const
 
 void TCustomMemTableEh::SetRecNoValue(Integer Value)
 {
+  const THoldingCall Holding(this);
   if (Value < 1 || Value > FRecordsView->ViewItemsCount())
     return;
   CheckBrowseMode();

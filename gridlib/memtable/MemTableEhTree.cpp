@@ -207,6 +207,7 @@ void TCustomMemTableEh::TreeListExpandedChanged(TMemRecViewEh* Node)
 
 Integer TCustomMemTableEh::SetTreeNodeExpandedAtRow(Integer RowNum, bool Expanded)
 {
+  const THoldingCall Holding(this);
   CheckActive();
   TMTRecBuf* Cur = nullptr;
   GetActiveRecBuf(Cur, true);

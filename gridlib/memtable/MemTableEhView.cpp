@@ -141,6 +141,7 @@ Integer TCustomMemTableEh::FindRec(const String& KeyFields, const Variant& KeyVa
 
 bool TCustomMemTableEh::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options)
 {
+  const THoldingCall Holding(this);
   CheckBrowseMode();
   if (Bof() && Eof())
     return false;

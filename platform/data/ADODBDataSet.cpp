@@ -990,6 +990,7 @@ std::span<const int> TCustomADODataSet::RowsFromCurrent() const
 
 void TCustomADODataSet::GotoViewIndex(int Index)
 {
+  const THoldingCall Holding(this);
   DoBeforeScroll();
   FRecPos = Index;
   Resync({rmExact, rmCenter});

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 // ---------------------------------------------------------------------------
 // Errors and texts
@@ -716,6 +717,55 @@ TDataSet::~TDataSet()
   FFields->Clear();
 }
 
+void TDataSet::Watch(const void* Key, TDataSetWatch Handler)
+{
+  const auto It = std::find_if(FWatches.begin(), FWatches.end(), [&](const auto& W) { return W.first == Key; });
+  if (It != FWatches.end())
+    It->second = std::move(Handler);
+  else
+    FWatches.emplace_back(Key, std::move(Handler));
+}
+
+void TDataSet::Unwatch(const void* Key) noexcept
+{
+  std::erase_if(FWatches, [&](const auto& W) { return W.first == Key; });
+}
+
+void TDataSet::RunWatched(TDataSetNotifyEvent TDataSet::*Handler, TWatchedEvent Event)
+{
+  const bool Before = Event == wdBeforeDelete;
+  if (Before && this->*Handler)
+    (this->*Handler)(this);
+  std::exception_ptr Raised;
+  if (!FWatches.empty()) {
+    // A watch may end or set others: each is looked up as its turn comes,
+    // and runs from a copy, which its own end leaves whole.
+    std::vector<const void*> Keys;
+    for (const auto& W : FWatches)
+      Keys.push_back(W.first);
+    for (const void* Key : Keys) {
+      const auto It = std::find_if(FWatches.begin(), FWatches.end(), [&](const auto& W) { return W.first == Key; });
+      if (It == FWatches.end())
+        continue;
+      const TDataSetWatch Run = It->second;
+      if (Before) {
+        Run(this, Event);
+        continue;
+      }
+      try {
+        Run(this, Event);
+      } catch (...) {
+        if (!Raised)
+          Raised = std::current_exception();
+      }
+    }
+  }
+  if (!Before && this->*Handler)
+    (this->*Handler)(this);
+  if (Raised)
+    std::rethrow_exception(Raised);
+}
+
 void TDataSet::Loaded()
 {
   inherited::Loaded();
@@ -847,6 +897,7 @@ void TDataSet::EnableControls()
 
 void TDataSet::SetActive(bool Value)
 {
+  const THoldingCall Holding(this);
   if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) {
     FStreamedActive = Value;
     return;
@@ -1274,6 +1325,7 @@ Variant TDataSet::GetOldFieldValue(TField* Field) const
 
 void TDataSet::First()
 {
+  const THoldingCall Holding(this);
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
@@ -1291,6 +1343,7 @@ void TDataSet::First()
 
 void TDataSet::Last()
 {
+  const THoldingCall Holding(this);
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
@@ -1308,6 +1361,7 @@ void TDataSet::Last()
 
 Integer TDataSet::MoveBy(Integer Distance)
 {
+  const THoldingCall Holding(this);
   CheckBrowseMode();
   Integer Result = 0;
   DoBeforeScroll();
@@ -1380,6 +1434,7 @@ void TDataSet::Resync(TResyncMode Mode)
 
 void TDataSet::Refresh()
 {
+  const THoldingCall Holding(this);
   CheckBrowseMode();
   DoBeforeRefresh();
   UpdateCursorPos();
@@ -1406,6 +1461,7 @@ TBookmark TDataSet::GetBookmark() const
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark)
 {
+  const THoldingCall Holding(this);
   if (Bookmark.isEmpty())
     return;
   CheckBrowseMode();
@@ -1456,6 +1512,7 @@ void TDataSet::CheckOperation(const std::function<void()>& Operation, const TDat
 
 void TDataSet::Edit()
 {
+  const THoldingCall Holding(this);
   if (FState == dsEdit || FState == dsInsert)
     return;
   if (FRecordCount == 0) {
@@ -1499,6 +1556,7 @@ void TDataSet::EndInsertAppend()
 
 void TDataSet::Insert()
 {
+  const THoldingCall Holding(this);
   BeginInsertAppend();
   const TBookmark OldCurrent = GetBookmark();
   MoveBuffer(FRecordCount, FActiveRecord);
@@ -1516,6 +1574,7 @@ void TDataSet::Insert()
 
 void TDataSet::Append()
 {
+  const THoldingCall Holding(this);
   BeginInsertAppend();
   ClearBuffers();
   const TRecordBuffer Buffer = FBuffers[0];
@@ -1553,6 +1612,7 @@ void TDataSet::UpdateRecord()
 
 void TDataSet::Post()
 {
+  const THoldingCall Holding(this);
   UpdateRecord();
   if (FState != dsEdit && FState != dsInsert)
     return;
@@ -1579,6 +1639,7 @@ void TDataSet::Post()
 
 void TDataSet::Cancel()
 {
+  const THoldingCall Holding(this);
   if (FState != dsEdit && FState != dsInsert)
     return;
   DataEvent(deCheckBrowseMode, 0);
@@ -1597,6 +1658,7 @@ void TDataSet::Cancel()
 
 void TDataSet::Delete()
 {
+  const THoldingCall Holding(this);
   CheckActive();
   if (FState == dsInsert || FState == dsSetKey) {
     Cancel();

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Variants.h"
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 class TDataSet;
@@ -978,6 +980,9 @@ class TDataSet : public TComponent {
 public:
   explicit TDataSet(TComponent* AOwner);
   ~TDataSet() override;
+  // Deleted by one of its own handlers, it goes once the operation that
+  // raised the handler ends.
+  void operator delete(TDataSet* Obj, std::destroying_delete_t) { DeleteWhenLetGo(Obj); }
 
   // Opening.
   bool Active() const { return FState != dsInactive && FState != dsOpening; }
@@ -1100,6 +1105,18 @@ public:
   TDataSetErrorEvent OnDeleteError, OnEditError, OnPostError;
   TFilterRecordEvent OnFilterRecord;
 
+  // What keeps up with this dataset inside the libraries (a grid's totals)
+  // hears these events here, not through the handlers above, which stay the
+  // program's own to set and clear: after the Before handler, before the
+  // After one. A watch that raises lets the After handler run first.
+  enum TWatchedEvent : unsigned char { wdAfterOpen, wdAfterClose, wdAfterInsert, wdAfterEdit, wdAfterPost,
+                                       wdAfterCancel, wdBeforeDelete, wdAfterDelete, wdAfterScroll,
+                                       wdAfterRefresh };
+  using TDataSetWatch = std::function<void(TDataSet* DataSet, TWatchedEvent Event)>;
+  // One watch a Key; a second replaces the first.
+  void Watch(const void* Key, TDataSetWatch Handler);
+  void Unwatch(const void* Key) noexcept;
+
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
 protected:
@@ -1212,23 +1229,23 @@ protected:
   TRecordBuffer FilterBuffer() const { return FFilterBuffer; }
 
   void DoBeforeOpen() { if (BeforeOpen) BeforeOpen(this); }
-  void DoAfterOpen() { if (AfterOpen) AfterOpen(this); }
+  void DoAfterOpen() { RunWatched(&TDataSet::AfterOpen, wdAfterOpen); }
   void DoBeforeClose() { if (BeforeClose) BeforeClose(this); }
-  void DoAfterClose() { if (AfterClose) AfterClose(this); }
+  void DoAfterClose() { RunWatched(&TDataSet::AfterClose, wdAfterClose); }
   void DoBeforeInsert() { if (BeforeInsert) BeforeInsert(this); }
-  void DoAfterInsert() { if (AfterInsert) AfterInsert(this); }
+  void DoAfterInsert() { RunWatched(&TDataSet::AfterInsert, wdAfterInsert); }
   void DoBeforeEdit() { if (BeforeEdit) BeforeEdit(this); }
-  void DoAfterEdit() { if (AfterEdit) AfterEdit(this); }
+  void DoAfterEdit() { RunWatched(&TDataSet::AfterEdit, wdAfterEdit); }
   void DoBeforePost() { if (BeforePost) BeforePost(this); }
-  void DoAfterPost() { if (AfterPost) AfterPost(this); }
+  void DoAfterPost() { RunWatched(&TDataSet::AfterPost, wdAfterPost); }
   void DoBeforeCancel() { if (BeforeCancel) BeforeCancel(this); }
-  void DoAfterCancel() { if (AfterCancel) AfterCancel(this); }
-  void DoBeforeDelete() { if (BeforeDelete) BeforeDelete(this); }
-  void DoAfterDelete() { if (AfterDelete) AfterDelete(this); }
+  void DoAfterCancel() { RunWatched(&TDataSet::AfterCancel, wdAfterCancel); }
+  void DoBeforeDelete() { RunWatched(&TDataSet::BeforeDelete, wdBeforeDelete); }
+  void DoAfterDelete() { RunWatched(&TDataSet::AfterDelete, wdAfterDelete); }
   void DoBeforeScroll() { if (BeforeScroll) BeforeScroll(this); }
-  void DoAfterScroll() { if (AfterScroll) AfterScroll(this); }
+  void DoAfterScroll() { RunWatched(&TDataSet::AfterScroll, wdAfterScroll); }
   void DoBeforeRefresh() { if (BeforeRefresh) BeforeRefresh(this); }
-  void DoAfterRefresh() { if (AfterRefresh) AfterRefresh(this); }
+  void DoAfterRefresh() { RunWatched(&TDataSet::AfterRefresh, wdAfterRefresh); }
   void DoOnCalcFields() { if (OnCalcFields) OnCalcFields(this); }
 
   void Loaded() override;
@@ -1250,12 +1267,15 @@ private:
   void RemoveDataSource(TDataSource* Source);
   void UpdateCalcFields();
   bool MatchesLocate(const std::vector<TField*>& Fields, const Variant& KeyValues, TLocateOptions Options) const;
+  // The event's handler and the watches, in their order.
+  void RunWatched(TDataSetNotifyEvent TDataSet::*Handler, TWatchedEvent Event);
 
   TDataSetState FState = dsInactive;
   std::unique_ptr<TFields> FFields;
   std::unique_ptr<TFieldDefs> FFieldDefs;
   std::unique_ptr<TIndexDefs> FIndexDefs;
   std::vector<TDataSource*> FDataSources;
+  std::vector<std::pair<const void*, TDataSetWatch>> FWatches;
   std::vector<TRecordBuffer> FBuffers;
   Integer FBufferCount = 0;
   Integer FRecordCount = 0;

@@ -189,7 +189,7 @@ public:
     try {
       // A message without a window has nobody to go to.
       if (Entry.Wnd && IsLiveControl(Entry.Wnd)) {
-        TLibraryCall Call;
+        const THoldingCall Call(Entry.Wnd);
         Entry.Wnd->Perform(Entry.Msg.Msg, Entry.Msg.WParam, Entry.Msg.LParam);
       }
     } catch (...) {

@@ -94,7 +94,7 @@ bool TWidgetLink::eventFilter(QObject* Watched, QEvent* Event)
   try {
     // What the control's handlers free while it handles the event waits
     // until it has; this link may be among it.
-    TLibraryCall Call;
+    const THoldingCall Call(Control);
     Handled = Translate(Watched, Event);
   } catch (...) {
     Application->HandleException(IsLiveControl(Control) ? Control : nullptr);

@@ -2,6 +2,8 @@
 // the objects their callers hold across handlers.
 #include "platform/rtl/HeldObjects.h"
 
+#include "platform/rtl/Classes.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -27,6 +29,11 @@ void THeldObject::ForgetHolds(const TObject* Obj) noexcept
   for (THeldObject* H : HeldObjects())
     if (H->FObj == Obj)
       H->FObj = nullptr;
+}
+
+bool THeldObject::Holds(const TObject* Obj) noexcept
+{
+  return std::any_of(HeldObjects().begin(), HeldObjects().end(), [&](const THeldObject* H) { return H->FObj == Obj; });
 }
 
 TLibraryCall::TLibraryCall() noexcept { ++CallDepth; }
@@ -89,4 +96,22 @@ void ObjectGone(const TObject* Obj) noexcept
   auto& Frees = WaitingFrees();
   if (!Frees.empty())
     Frees.erase(std::remove(Frees.begin(), Frees.end(), Obj), Frees.end());
+}
+
+void DeleteWhenLetGo(TObject* Obj)
+{
+  if (!Obj)
+    return;
+  if (TLibraryCall::Running() && THeldObject::Holds(Obj)) {
+    // Gone for everyone but the calls that hold it, as after any delete.
+    if (auto* Item = dynamic_cast<TCollectionItem*>(Obj))
+      RunReportingErrors(Obj, [&] { Item->SetCollection(nullptr); });
+    if (auto* Component = dynamic_cast<TComponent*>(Obj); Component && Component->Owner())
+      Component->Owner()->RemoveComponent(Component);
+    FreeAfterCalls(Obj);
+    return;
+  }
+  void* Block = dynamic_cast<void*>(Obj);
+  Obj->~TObject();
+  ::operator delete(Block);
 }

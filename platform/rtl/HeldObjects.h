@@ -44,6 +44,8 @@ public:
   THeldObject(const THeldObject&) = delete;
   THeldObject& operator=(const THeldObject&) = delete;
   bool Gone() const noexcept { return FObj == nullptr; }
+  // A library call on the stack holds Obj.
+  static bool Holds(const TObject* Obj) noexcept;
 
 protected:
   const TObject* Held() const noexcept { return FObj; }
@@ -63,6 +65,24 @@ public:
   T* operator->() const noexcept { return Get(); }
   explicit operator bool() const noexcept { return !Gone(); }
 };
+
+// A library call that holds Obj while it runs (a grid's paint, a control's
+// event, a dataset's operation): a delete of Obj meanwhile waits for the
+// outermost call to end.
+class THoldingCall {
+public:
+  explicit THoldingCall(const TObject* Obj) noexcept : FHeld(Obj) {}
+
+private:
+  TLibraryCall FCall;
+  THeldObject FHeld;
+};
+
+// The destroying delete of the classes a handler may free under the call
+// that raised it (grids, bars, datasets): frees Obj now, or, while a library
+// call holds it, lets its collection or owner go of it now and frees it at
+// the end of the outermost call.
+void DeleteWhenLetGo(TObject* Obj);
 
 // A handler called as a library call, so that what it asks to free waits
 // for the caller; true while Obj (the sender, or whatever the caller holds)

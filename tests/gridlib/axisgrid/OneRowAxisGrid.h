@@ -44,6 +44,10 @@ public:
 protected:
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State) override
   {
+    // Laid out for bars or records that another grid's handler has since
+    // taken away: the cell has nothing to show.
+    if (ACol >= AxisBars()->Count() || !DataLink()->Active() || ARow >= DataLink()->RecordCount())
+      return;
     const Integer Old = DataLink()->ActiveRecord();
     DataLink()->SetActiveRecord(ARow);
     ScopeExit Back([&] { DataLink()->SetActiveRecord(Old); });

@@ -88,8 +88,8 @@ const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {2
                                  {200069, ServerOps}, {200161, ServerOps}, {1, EventOps}, {2, EventOps},
                                  {3, EventOps}, {9, EventOps}, {10, EventOps}, {12, EventOps}, {14, EventOps},
                                  {18, EventOps}, {23, EventOps}, {36, EventOps}, {38, EventOps}, {44, EventOps},
-                                 {5002, EventOps}, {6004, EventOps},
-                                 {6023, EventOps}};
+                                 {5002, EventOps}, {6004, EventOps}, {6023, EventOps}, {6030, EventOps},
+                                 {6085, EventOps}, {7168, EventOps}, {7266, EventOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters, NaN or an infinity; with Inexact also tenths, thirds
@@ -698,9 +698,11 @@ private:
   bool IsServers(TDataSet* D) const { return D && (D == Query.get() || D == Driven.get()); }
   std::string ServersName(TDataSet* D) const
   {
-    return D == Query.get()           ? "the query"
-           : Driven->FetchAllOnOpen() ? "the driven table"
-                                      : "the driven table by need";
+    // A dataset given to be freed still posts until the step ends.
+    return D == Query.get()                   ? "the query"
+           : !Driven || D != Driven.get()     ? "a server's dataset given to be freed"
+           : Driven->FetchAllOnOpen()         ? "the driven table"
+                                              : "the driven table by need";
   }
   TDataSet* AnyTable()
   {
@@ -1097,6 +1099,10 @@ private:
     ScopeExit Hide([&] { AxisGrid->SetVisible(false); });
     AxisGrid->Repaint();
     Application->ProcessMessages();
+    // A handler the paints ran switched the source or changed its rows: the
+    // grid is no longer laid out for them, and there is nothing to check.
+    if (Table() != T || Recount(T).Ids != Rows.Ids)
+      return;
     std::set<Integer> Held;
     TField* Id = T->FieldByName(S("id"));
     const Integer Old = AxisGrid->DataLink()->ActiveRecord();
@@ -1332,9 +1338,12 @@ private:
       for (TDBGridEh* G : Grids) {
         std::fprintf(stderr, " [%s", G->SumList()->Active() ? "on" : "off");
         for (Integer I = 0; I < G->Columns()->Count(); ++I)
-          if (G->Columns()->Columns(I)->Footer()->ValueType() == fvtSum)
-            std::fprintf(stderr, " %s=%s", qPrintable(G->Columns()->Columns(I)->FieldName()),
-                         qPrintable(VarToStr(G->Columns()->Columns(I)->Footer()->SumValue())));
+          for (Integer F = 0; F < G->Columns()->Columns(I)->Footers()->Count(); ++F)
+            if (TColumnFooterEh* Footer = G->Columns()->Columns(I)->Footers()->Items(F);
+                Footer->ValueType() == fvtSum || Footer->ValueType() == fvtAvg)
+              std::fprintf(stderr, " %s%s=%s", Footer->ValueType() == fvtAvg ? "avg " : "",
+                           qPrintable(G->Columns()->Columns(I)->FieldName()), qPrintable(VarToStr(Footer->SumValue())));
+        std::fprintf(stderr, "%s", G->DataGrouping()->Active() ? " grouped" : "");
         std::fprintf(stderr, "]");
       }
       std::fprintf(stderr, "\n");

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 using namespace dbgrid_test;
@@ -771,17 +772,113 @@ TEST_F(DBGridEhSourceChangeTest, WhatTheEditorsUpdateHandlerFreesIsNotWrittenThr
   }
 }
 
+// A grid, a column or a table deleted outright inside one of its own
+// handlers, while the call that raised it still goes on with it: the
+// delete waits for that call to end, nothing is reported, and the grid
+// shows what is left afterwards.
+TEST_F(DBGridEhSourceChangeTest, WhatAHandlerDeletesOutrightWaitsForTheCallThatRaisedIt)
+{
+  enum TWhat { GridInCellDrawing, GridInKeyDown, ColumnInDuplicatesValue, TableInAfterDelete, TableInAfterScroll,
+               TableInAfterPost };
+  const std::pair<const char*, TWhat> Cases[] = {
+    {"the grid deleted as it draws a cell", GridInCellDrawing},
+    {"the grid deleted as it takes a key", GridInKeyDown},
+    {"a column deleted as it compares a duplicate", ColumnInDuplicatesValue},
+    {"the table deleted after it deleted a record", TableInAfterDelete},
+    {"the table deleted after it scrolled", TableInAfterScroll},
+    {"the table deleted after it posted an append", TableInAfterPost}};
+  for (const auto& [Name, What] : Cases) {
+    SCOPED_TRACE(Name);
+    A = NewTable(1, 9);
+    std::vector<String> Faults;
+    Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+    ShowGrids(1, false, true);
+    TDBGridEh* G = Grids[0];
+    TColumnEh* Group = G->Columns()->Columns(1);
+    TMemTableEh* Table = A.get();
+    bool Called = false;
+    const auto Once = [&] { return !std::exchange(Called, true); };
+    switch (What) {
+    case GridInCellDrawing:
+      G->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumnEh*, TGridDrawState) {
+        if (Once())
+          delete G;
+      };
+      G->Invalidate();
+      G->Repaint();
+      break;
+    case GridInKeyDown:
+      G->OnKeyDown = [&](TObject*, Word&, TShiftState) {
+        if (Once())
+          delete G;
+      };
+      G->SetFocus();
+      Application->ProcessMessages();
+      {
+        // Pressed and released on the grid's window, which outlives it.
+        const QPointer<QWidget> Target = gui_test::KeyTarget(G);
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(Target, &Press);
+        QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        if (Target)
+          QApplication::sendEvent(Target, &Release);
+      }
+      break;
+    case ColumnInDuplicatesValue:
+      Group->SetHideDuplicates(true);
+      Group->OnGetHideDuplicatesValue = [&](TCustomDBGridEh*, TColumnEh* C, Variant&) {
+        if (Once())
+          delete C;
+      };
+      G->Invalidate();
+      G->Repaint();
+      break;
+    default: {
+      TDataSetNotifyEvent TDataSet::*Event = What == TableInAfterDelete   ? &TDataSet::AfterDelete
+                                             : What == TableInAfterScroll ? &TDataSet::AfterScroll
+                                                                          : &TDataSet::AfterPost;
+      (Table->*Event) = [&](TDataSet* D) {
+        if (Once())
+          delete D;
+      };
+      A.release();
+      if (What == TableInAfterDelete) {
+        Table->Delete();
+      } else if (What == TableInAfterScroll) {
+        Table->Next();
+      } else {
+        Table->Append();
+        Table->FieldByName(S("id"))->SetAsInteger(50);
+        Table->Post();
+      }
+      break;
+    }
+    }
+    Application->ProcessMessages();
+    EXPECT_TRUE(Called);
+    EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+    if (What == GridInCellDrawing || What == GridInKeyDown) {
+      EXPECT_EQ(Form->ControlCount(), 0) << "the grid is gone once the call is over";
+    } else if (What == ColumnInDuplicatesValue) {
+      EXPECT_EQ(G->Columns()->Count(), 2);
+      EXPECT_EQ(PaintedIds(G).size(), 9u);
+    } else {
+      EXPECT_EQ(Source->DataSet(), nullptr) << "the table is gone once the call is over";
+      EXPECT_TRUE(PaintedIds(G).empty());
+    }
+    CloseForm();
+  }
+}
+
 namespace {
 
-// Grouping turned on (or off and on again) inside each event a memory table
-// declares as a TDataSetNotifyEvent (the list is read from the declaration,
-// so that a new event joins it), as each change of the rows runs it: once
-// the change is over the grid's groups hold every row once, under its own
-// group, and each group's sum equals the sum of its rows.
-TEST_F(DBGridEhSourceChangeTest, GroupSumsHoldWhateverATablesEventDoesToTheGrouping)
+// Every event a dataset declares as a TDataSetNotifyEvent, by name: the
+// list is read from the declaration, so that a new event joins it. Empty,
+// with a failure, if the declaration and the list below part.
+using TTableEvents = std::map<std::string, TDataSetNotifyEvent TDataSet::*>;
+TTableEvents DeclaredTableEvents()
 {
-  using TEvent = TDataSetNotifyEvent TDataSet::*;
-  const std::map<std::string, TEvent> Events = {
+  TTableEvents Events = {
     {"BeforeOpen", &TDataSet::BeforeOpen},     {"AfterOpen", &TDataSet::AfterOpen},
     {"BeforeClose", &TDataSet::BeforeClose},   {"AfterClose", &TDataSet::AfterClose},
     {"BeforeInsert", &TDataSet::BeforeInsert}, {"AfterInsert", &TDataSet::AfterInsert},
@@ -792,28 +889,158 @@ TEST_F(DBGridEhSourceChangeTest, GroupSumsHoldWhateverATablesEventDoesToTheGroup
     {"BeforeScroll", &TDataSet::BeforeScroll}, {"AfterScroll", &TDataSet::AfterScroll},
     {"BeforeRefresh", &TDataSet::BeforeRefresh}, {"AfterRefresh", &TDataSet::AfterRefresh},
     {"OnCalcFields", &TDataSet::OnCalcFields}, {"OnNewRecord", &TDataSet::OnNewRecord}};
-  {
-    QFile Header(qEnvironmentVariable("VELMORA_SOURCE_DIR") + QStringLiteral("/platform/data/DB.h"));
-    ASSERT_TRUE(Header.open(QIODevice::ReadOnly));
-    std::set<std::string> Declared;
-    const QRegularExpression Line(QStringLiteral("^\\s*TDataSetNotifyEvent\\s+([^;(]*);"));
-    for (const QString& Text : QString::fromUtf8(Header.readAll()).split(u'\n'))
-      if (const auto M = Line.match(Text); M.hasMatch())
-        for (const QString& Name : M.captured(1).split(u','))
-          Declared.insert(Name.trimmed().toStdString());
-    std::set<std::string> Listed;
-    for (const auto& [Name, Event] : Events)
-      Listed.insert(Name);
-    ASSERT_EQ(Listed, Declared) << "every event the dataset declares is tried";
+  QFile Header(qEnvironmentVariable("VELMORA_SOURCE_DIR") + QStringLiteral("/platform/data/DB.h"));
+  if (!Header.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "the dataset's declaration is not found";
+    return {};
   }
-  enum TChange { AppendPost, InsertPost, AppendCancel, EditPost, EditCancel, EditDelete, Delete, Scroll, Reopen };
-  const std::pair<const char*, TChange> Changes[] = {
-    {"appended and posted", AppendPost}, {"inserted and posted", InsertPost},
-    {"appended and cancelled", AppendCancel}, {"group edited and posted", EditPost},
-    {"edited and cancelled", EditCancel}, {"edited and deleted", EditDelete}, {"deleted", Delete}, {"scrolled", Scroll},
-    {"closed and opened", Reopen}};
+  std::set<std::string> Declared;
+  const QRegularExpression Line(QStringLiteral("^\\s*TDataSetNotifyEvent\\s+([^;(]*);"));
+  for (const QString& Text : QString::fromUtf8(Header.readAll()).split(u'\n'))
+    if (const auto M = Line.match(Text); M.hasMatch())
+      for (const QString& Name : M.captured(1).split(u','))
+        Declared.insert(Name.trimmed().toStdString());
+  std::set<std::string> Listed;
+  for (const auto& [Name, Event] : Events)
+    Listed.insert(Name);
+  if (Listed != Declared) {
+    ADD_FAILURE() << "every event the dataset declares is tried";
+    return {};
+  }
+  return Events;
+}
+
+// The changes of a table's rows the censuses run, from the fourth row.
+enum TChange { AppendPost, InsertPost, AppendCancel, EditPost, EditCancel, EditDelete, Delete, Scroll, Reopen,
+               FilterDelete, AppendTwice };
+const std::pair<const char*, TChange> TableChanges[] = {
+  {"appended and posted", AppendPost}, {"inserted and posted", InsertPost},
+  {"appended and cancelled", AppendCancel}, {"group edited and posted", EditPost},
+  {"edited and cancelled", EditCancel}, {"edited and deleted", EditDelete}, {"deleted", Delete}, {"scrolled", Scroll},
+  {"closed and opened", Reopen}};
+const std::pair<const char*, TChange> MoreTableChanges[] = {{"filtered and deleted", FilterDelete},
+                                                            {"appended twice", AppendTwice}};
+void RunChange(TDataSet* A, TChange Change)
+{
+  A->First();
+  A->MoveBy(3);
+  switch (Change) {
+  case AppendPost:
+  case InsertPost:
+  case AppendCancel:
+  case EditPost:
+  case EditCancel:
+  case EditDelete:
+  case AppendTwice: {
+    const bool Editing = Change == EditPost || Change == EditCancel || Change == EditDelete;
+    if (Editing)
+      A->Edit();
+    else if (Change == InsertPost)
+      A->Insert();
+    else
+      A->Append();
+    if (!Editing)
+      A->FieldByName(S("id"))->SetAsInteger(50);
+    A->FieldByName(S("s_group"))->SetAsString(S(Editing ? "Группа 2" : "Группа 1"));
+    A->FieldByName(S("n_qty"))->SetAsInteger(Editing ? 70 : 50);
+    if (Change == EditDelete)
+      A->Delete();
+    else if (Change == AppendCancel || Change == EditCancel)
+      A->Cancel();
+    else
+      A->Post();
+    if (Change == AppendTwice) {
+      // A second record appended after the first, as a program does.
+      A->Append();
+      A->FieldByName(S("id"))->SetAsInteger(51);
+      A->FieldByName(S("n_qty"))->SetAsInteger(86);
+      A->Post();
+    }
+    break;
+  }
+  case Delete: A->Delete(); break;
+  case FilterDelete:
+    A->SetFilter(S("n_qty > 2"));
+    A->SetFilteredValue(true);
+    A->First();
+    A->Delete();
+    break;
+  case Scroll: A->Next(); break;
+  case Reopen:
+    A->Close();
+    A->Open();
+    break;
+  }
+}
+
+// A program's own handler on each event a dataset declares, set after a
+// grid's footers watch the table, then kept, cleared or set anew, as each
+// change of the rows runs: the footers' sum, average and count equal a
+// recount of the rows the table shows (a cleared handler once took the
+// footers' watch with it, and they kept the old totals).
+TEST_F(DBGridEhSourceChangeTest, FooterTotalsHoldWhateverHandlersAProgramSetsOnTheTable)
+{
+  const TTableEvents Events = DeclaredTableEvents();
+  ASSERT_FALSE(Events.empty());
+  std::vector<std::pair<const char*, TChange>> Changes(std::begin(TableChanges), std::end(TableChanges));
+  Changes.insert(Changes.end(), std::begin(MoreTableChanges), std::end(MoreTableChanges));
+  enum THandler { Kept, Cleared, SetAnew };
+  const std::pair<const char*, THandler> Handlers[] = {{"kept", Kept}, {"cleared", Cleared}, {"set anew", SetAnew}};
+  const TFooterValueType Types[] = {fvtSum, fvtAvg, fvtCount};
   for (const auto& [EventName, Event] : Events)
-    for (const auto& [ChangeName, Change] : Changes)
+    for (const auto& [HandlerName, Handler] : Handlers)
+      for (const auto& [ChangeName, Change] : Changes) {
+        SCOPED_TRACE(EventName + ", " + HandlerName + ", " + ChangeName);
+        A = NewTable(1, 7);
+        std::vector<String> Faults;
+        Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+        ShowGrids(1, false, true);
+        TDBGridEh* G = Grids[0];
+        G->SetFooterRowCount(3);
+        TColumnEh* Qty = G->Columns()->Columns(2);
+        for (Integer F = 0; F < 3; ++F) {
+          while (Qty->Footers()->Count() <= F)
+            Qty->Footers()->Add();
+          Qty->Footers()->Items(F)->SetValueType(Types[F]);
+        }
+        Integer Calls = 0;
+        (A.get()->*Event) = [&](TDataSet*) { ++Calls; };
+        if (Handler == Cleared)
+          A.get()->*Event = nullptr;
+        else if (Handler == SetAnew)
+          (A.get()->*Event) = [&](TDataSet*) { Calls += 2; };
+        RunChange(A.get(), Change);
+        G->Repaint();
+        Application->ProcessMessages();
+        EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+        Int64 Sum = 0;
+        Integer Count = 0;
+        for (A->First(); !A->Eof(); A->Next())
+          if (!A->FieldByName(S("n_qty"))->IsNull()) {
+            Sum += A->FieldByName(S("n_qty"))->AsInteger();
+            ++Count;
+          }
+        EXPECT_EQ(Qty->Footers()->Items(0)->SumValue().AsInt64(), Sum) << "sum";
+        if (Count > 0) {
+          EXPECT_DOUBLE_EQ(Qty->Footers()->Items(1)->SumValue().AsDouble(), double(Sum) / Count) << "average";
+        }
+        EXPECT_EQ(Qty->Footers()->Items(2)->SumValue().AsInt64(), Count) << "count";
+        A.get()->*Event = nullptr;
+        CloseForm();
+      }
+}
+
+// Grouping turned on (or off and on again) inside each event a memory table
+// declares as a TDataSetNotifyEvent (the list is read from the declaration,
+// so that a new event joins it), as each change of the rows runs it: once
+// the change is over the grid's groups hold every row once, under its own
+// group, and each group's sum equals the sum of its rows.
+TEST_F(DBGridEhSourceChangeTest, GroupSumsHoldWhateverATablesEventDoesToTheGrouping)
+{
+  const TTableEvents Events = DeclaredTableEvents();
+  ASSERT_FALSE(Events.empty());
+  for (const auto& [EventName, Event] : Events)
+    for (const auto& [ChangeName, Change] : TableChanges)
       for (const bool GroupedBefore : {false, true}) {
         SCOPED_TRACE(EventName + ", " + ChangeName + (GroupedBefore ? ", regrouped" : ", grouped"));
         A = NewTable(1, 7);
@@ -840,41 +1067,7 @@ TEST_F(DBGridEhSourceChangeTest, GroupSumsHoldWhateverATablesEventDoesToTheGroup
           G->DataGrouping()->Footers()->GetFooter(0)->ColumnItem(2)->SetValueType(gfvSumEh);
           G->DataGrouping()->SetActive(true);
         };
-        A->First();
-        A->MoveBy(3);
-        switch (Change) {
-        case AppendPost:
-        case InsertPost:
-        case AppendCancel:
-        case EditPost:
-        case EditCancel:
-        case EditDelete: {
-          const bool Editing = Change == EditPost || Change == EditCancel || Change == EditDelete;
-          if (Editing)
-            A->Edit();
-          else if (Change == InsertPost)
-            A->Insert();
-          else
-            A->Append();
-          if (!Editing)
-            A->FieldByName(S("id"))->SetAsInteger(50);
-          A->FieldByName(S("s_group"))->SetAsString(S(Editing ? "Группа 2" : "Группа 1"));
-          A->FieldByName(S("n_qty"))->SetAsInteger(Editing ? 70 : 50);
-          if (Change == EditDelete)
-            A->Delete();
-          else if (Change == AppendCancel || Change == EditCancel)
-            A->Cancel();
-          else
-            A->Post();
-          break;
-        }
-        case Delete: A->Delete(); break;
-        case Scroll: A->Next(); break;
-        case Reopen:
-          A->Close();
-          A->Open();
-          break;
-        }
+        RunChange(A.get(), Change);
         A.get()->*Event = nullptr;
         G->Repaint();
         Application->ProcessMessages();
