@@ -417,6 +417,7 @@ protected:
   void InternalFirst() override;
   void InternalLast() override;
   void InternalRefresh() override;
+  bool FieldReadsColumn(const TField* Field, const TFieldDef* Def) const override;
   void InternalGotoBookmark(const TBookmark& Bookmark) override;
   void InternalSetToRecord(TRecordBuffer Buffer) override;
   TBookmark GetBookmarkData(TRecordBuffer Buffer) const override;
@@ -453,6 +454,9 @@ private:
   Variant CellValue(int Row, int Col) const;
   Variant ExactCellValue(int Row, int Col) const;
   void RebuildView(bool KeepPosition);
+  // Refuses a fraction or a number past its range that an integer field
+  // would read from a decimal column.
+  void RefuseFractionsInIntegerFields() const;
   void SortView(const std::vector<adofilter::TSortKey>& Keys);
   template <std::size_t NK, class KeyOf>
   void SortPacked(std::size_t Count, KeyOf Key);

@@ -280,6 +280,50 @@ void TCustomADODataSet::InternalOpen()
   FFilter = FFiltered ? MakeFilter(FFilterText) : nullptr;
   RebuildView(false);
   FRecPos = -1;
+  RefuseFractionsInIntegerFields();
+}
+
+static bool IsIntegerField(const TField* Field)
+{
+  switch (Field->DataType()) {
+  case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftLongWord: case ftShortint: case ftByte:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// A whole figure the server keeps as a number of any scale, held whole by
+// its check, reads into the form's integer field; what it holds is checked
+// whole when the rows arrive.
+bool TCustomADODataSet::FieldReadsColumn(const TField* Field, const TFieldDef* Def) const
+{
+  return inherited::FieldReadsColumn(Field, Def) || (Def->DataType() == ftFMTBcd && IsIntegerField(Field));
+}
+
+void TCustomADODataSet::RefuseFractionsInIntegerFields() const
+{
+  for (TField* F : *Fields()) {
+    const int Col = ColumnOfField(F);
+    if (F->FieldKind() != fkData || Col < 0 || !IsIntegerField(F) || FStore->Column(Col).Kind != odbc::TValueKind::Decimal)
+      continue;
+    const bool Wide = F->DataType() == ftLargeint;
+    for (int R = 0; R < FStore->RowCount(); ++R) {
+      const odbc::TValue V = FStore->Value(R, Col);
+      if (V.IsNull())
+        continue;
+      bool Whole = false;
+      const String& T = V.Text;
+      const qsizetype Dot = T.indexOf(u'.');
+      if (Dot < 0 || QStringView(T).mid(Dot + 1).count(u'0') == T.size() - Dot - 1) {
+        bool Ok = false;
+        const qlonglong I = QStringView(T).left(Dot < 0 ? T.size() : Dot).toLongLong(&Ok);
+        Whole = Ok && (Wide || (I >= std::numeric_limits<Integer>::min() && I <= std::numeric_limits<Integer>::max()));
+      }
+      if (!Whole)
+        DatabaseError(QStringLiteral("В поле \"%1\" должно быть целое число, а в базе \"%2\".").arg(F->DisplayName(), T));
+    }
+  }
 }
 
 void TCustomADODataSet::InternalClose()
@@ -846,6 +890,7 @@ void TCustomADODataSet::InternalRefresh()
   FFilter = FFiltered ? MakeFilter(FFilterText) : nullptr;
   RebuildView(false);
   FRecPos = FView.empty() ? -1 : 0;
+  RefuseFractionsInIntegerFields();
 }
 
 // ---- record buffers and the cursor

@@ -1011,6 +1011,12 @@ static int TypeFamily(TFieldType T)
   }
 }
 
+bool TDataSet::FieldReadsColumn(const TField* Field, const TFieldDef* Def) const
+{
+  return Def->DataType() == Field->DataType() ||
+         (TypeFamily(Def->DataType()) != 0 && TypeFamily(Def->DataType()) == TypeFamily(Field->DataType()));
+}
+
 void TDataSet::BindFields(bool Binding)
 {
   for (TField* F : *FFields) {
@@ -1027,8 +1033,7 @@ void TDataSet::BindFields(bool Binding)
         continue;
       }
       TFieldDef* D = FFieldDefs->Items(I);
-      if (F->FieldKind() == fkData && D->DataType() != F->DataType() &&
-          (TypeFamily(D->DataType()) == 0 || TypeFamily(D->DataType()) != TypeFamily(F->DataType())))
+      if (F->FieldKind() == fkData && !FieldReadsColumn(F, D))
         DatabaseError(FmtText(dbconsts::SFieldTypeMismatch, {F->DisplayName(), FieldTypeName(F->DataType()),
                                                              FieldTypeName(D->DataType())}), this);
       F->FFieldNo = D->FieldNo();

@@ -1191,6 +1191,9 @@ protected:
   virtual void CreateFields();
   virtual void DestroyFields();
   virtual void BindFields(bool Binding);
+  // Whether a persistent field reads a column its definition describes
+  // (a column of another kind raises the type mismatch).
+  virtual bool FieldReadsColumn(const TField* Field, const TFieldDef* Def) const;
   virtual void DefChanged(TObject* Sender) { (void)Sender; }
   virtual void UpdateIndexDefs() {}
   virtual TDataSource* GetDataSource() const { return nullptr; }

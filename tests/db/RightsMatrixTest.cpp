@@ -553,6 +553,13 @@ TEST(RightsMatrix, EveryNumberAFormWritesIsHeldToItsBox)
     for (const TNumberBox& B : NumberBoxes)
       if (Column == B.Column)
         Box = &B;
+    // A whole figure (an integer box) held by its check to whole numbers
+    // within the integer range.
+    const TNumberBox Whole = {Column.c_str(), 10, 0, "a whole figure"};
+    if (Mod < 4 && !Box &&
+        Db.Scalar("SELECT count(*) FROM pg_catalog.pg_constraint WHERE conrelid = '" + Table + "'::regclass AND conname = '" +
+                  (Table.substr(Table.rfind('.') + 1) + "_" + Name).substr(0, 56) + "_whole'") != "0")
+      Box = &Whole;
     if (Mod >= 4) {
       const int Precision = ((Mod - 4) >> 16) & 0xffff, Scale = (Mod - 4) & 0xffff;
       if (Box) {
@@ -569,7 +576,9 @@ TEST(RightsMatrix, EveryNumberAFormWritesIsHeldToItsBox)
     }
     // A decimal more and a whole digit more are refused by the column's
     // own check (tried on one row, in a transaction undone either way).
-    const std::string Row = "(SELECT ctid FROM " + Table + " ORDER BY ctid LIMIT 1)";
+    // A row still open: a received shift record is closed to every account.
+    const std::string Row = "(SELECT t.ctid FROM " + Table + " t WHERE coalesce(pg_catalog.to_jsonb(t) ->> 'ok', '') <> "
+                            "'ok' ORDER BY t.ctid LIMIT 1)";
     ASSERT_NE(Db.Scalar("SELECT count(*) FROM " + Table).value_or("0"), "0") << "no row to try it on";
     const std::string Before = Db.Scalar("SELECT " + Name + "::text FROM " + Table + " WHERE ctid = " + Row).value_or("");
     for (const std::string& Value : {"0." + std::string(Box->Fraction, '0') + "1",

@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -139,10 +142,12 @@ TEST_F(ServerChecks, NotANumberIsRefusedInEveryNumberColumn)
         ADD_FAILURE() << "taken";
       } catch (const std::runtime_error& E) {
         const std::string Why = E.what();
-        // Below zero, the column's own bound may refuse it first; a number
-        // column whose foreign key is carried by its integer copy, the copy.
+        // Below zero, or a column's bound of its own (a month), the column's
+        // own check may refuse it first; a number column whose foreign key
+        // is carried by its integer copy, the copy.
         EXPECT_TRUE(Why.find("_finite") != std::string::npos || Why.find("infinite value") != std::string::npos ||
                     (Value[0] == '-' && Why.find("check constraint") != std::string::npos) ||
+                    Why.find("check constraint \"" + *C[1] + "_" + Column + "_") != std::string::npos ||
                     Why.find("to integer") != std::string::npos)
           << Why;
       }
@@ -150,6 +155,174 @@ TEST_F(ServerChecks, NotANumberIsRefusedInEveryNumberColumn)
     ++Tried;
   }
   EXPECT_GT(Tried, 40);
+}
+
+// Columns a login may write that still round a finer figure to their type,
+// with why they are left so.
+const char* const IntegerKey =
+  "names a row by a foreign key to an integer key, which a column of any scale cannot carry; a fraction rounds to a "
+  "row's number before the key is checked";
+const char* const IntegerChecked = "names a shift record, an integer key its checked reference compares with";
+const char* const NumericKey =
+  "names a row as numeric(15,0), the type its key, its integer copy and the client's lookups match it by";
+const char* const FigureNotYet = "a figure the client reads at the column's scale; not yet held by a check";
+const std::map<std::string, std::string> RoundingColumns = {
+  {"accounts_dep.h_tabel.w_id", IntegerKey},
+  {"accounts_dep.norm.o_id", IntegerKey},
+  {"accounts_dep.person_temp.id_person", IntegerKey},
+  {"accounts_dep.person_temp.id_smena", IntegerChecked},
+  {"accounts_dep.smena.w_id", IntegerKey},
+  {"cmn_contractor.person.id_department", IntegerKey},
+  {"cmn_contractor.person.id_role", NumericKey},
+  {"cmn_contractor.person.id_staffpos", IntegerKey},
+  {"cmn_department.department.id_parent", NumericKey},
+  {"cmn_department.department.type", FigureNotYet},
+  {"cmn_inventory_items.inventory_items.id_msm", NumericKey},
+  {"cmn_inventory_items.inventory_items.id_nom", IntegerKey},
+  {"cmn_inventory_items.inventory_items.id_type", IntegerKey},
+  {"cmn_inventory_items.inventory_items.massa_kg", FigureNotYet},
+  {"cmn_inventory_items.nomenclature.id_department", NumericKey},
+  {"hrms_staffpos.staffpos.id_department", NumericKey},
+  {"mnf_app.app_doc.id_app_doc", NumericKey},
+  {"mnf_app.app_doc.id_app_spec", NumericKey},
+  {"mnf_app.app_doc.id_jur_person", NumericKey},
+  {"mnf_app.app_doc.id_person", NumericKey},
+  {"mnf_app.app_spec.gds_price", FigureNotYet},
+  {"mnf_app.app_spec.id_app_doc", IntegerKey},
+  {"mnf_app.app_spec.id_gds", NumericKey},
+  {"mnf_app.app_spec.id_ii", NumericKey},
+  {"mnf_app.app_spec.id_ral", NumericKey},
+  {"mnf_app.app_spec.job_price", FigureNotYet},
+  {"mnf_operation.operation.id_inventory_items", IntegerKey},
+  {"mnf_operation.operation.id_proc_tech", NumericKey},
+  {"mnf_operation.operation.id_state", NumericKey},
+  {"mnf_operation.operation.id_type", IntegerKey},
+  {"mnf_operation.operation.price", FigureNotYet},
+  {"mnf_proc_tech.proc_tech.id_gds", NumericKey},
+  {"mnf_proc_tech.proc_tech.id_inventory_items", NumericKey},
+  {"mnf_proc_tech.tp_operation.app_spec_id", IntegerKey},
+  {"mnf_proc_tech.tp_operation.operation_id", IntegerKey},
+  {"mnf_proc_tech.tp_operation.tp_id", NumericKey},
+  {"stk_purchase.purchase_doc.id_app_doc", NumericKey},
+  {"stk_purchase.purchase_doc.id_app_spec", NumericKey},
+  {"stk_purchase.purchase_doc.id_jur_person", NumericKey},
+  {"stk_purchase.purchase_doc.id_person", NumericKey},
+  {"stk_purchase.purchase_spec.id_gds", NumericKey},
+  {"stk_purchase.purchase_spec.id_purchase_doc", IntegerKey},
+  {"stk_stocks.spec_in.id_gds", NumericKey},
+  {"stk_stocks.spec_in.id_msm", NumericKey},
+  {"stk_stocks.spec_in.id_purchase_spec", IntegerKey},
+  {"stk_stocks.spec_in.id_stock_in", IntegerKey},
+  {"stk_stocks.stock_in.id_department", NumericKey},
+  {"stk_stocks.stock_in.id_jur_pers", NumericKey},
+  {"stk_stocks.stock_out.id_app_doc", NumericKey},
+  {"stk_stocks.stock_out.id_jur_pers", NumericKey},
+};
+
+// Rule: every column of ours that any demo login (and the pre-login account)
+// may INSERT or UPDATE (has_column_privilege on pg_attribute), of a type that
+// rounds what it is given to whole numbers or to a scale (smallint, integer,
+// bigint, numeric with a scale) or held by a check to one (a check named
+// "<table>_<column>_whole" or "_scale"), is given through ODBC, as a login
+// that may write it, its row's figure with one more fractional digit than
+// it holds: it is refused and the table reads back as it was, and the
+// column has that check; or the column is listed above with its reason.
+// An updatable column is tried on a row still open (no "ok" mark), an
+// insert-only one by a copy of such a row.
+TEST_F(ServerChecks, NoColumnRoundsAFigureGivenFinerThanItHolds)
+{
+  OdbcSession Owner;
+  std::string Logins;
+  for (const auto& A : testsupport::DemoAccounts())
+    Logins += std::string(Logins.empty() ? "" : ", ") + "'" + A.Login + "'";
+  const auto Columns = Owner.Rows(
+    "WITH logins AS (SELECT oid, rolname FROM pg_catalog.pg_roles WHERE rolname IN (" + Logins + ")) "
+    "SELECT c.oid::regclass::text, c.relname, a.attname, "
+    "CASE WHEN coalesce(nullif(t.typbasetype, 0), t.oid) = 'numeric'::regtype AND a.atttypmod >= 4 "
+    "     THEN ((a.atttypmod - 4) & 65535)::text "
+    "     WHEN coalesce(nullif(t.typbasetype, 0), t.oid) = 'numeric'::regtype THEN coalesce(("
+    "       SELECT substring(pg_catalog.pg_get_constraintdef(k.oid) from 'scale\\(\\S+\\) <= (\\d+)') "
+    "         FROM pg_catalog.pg_constraint k WHERE k.conrelid = c.oid AND k.conkey = ARRAY[a.attnum] "
+    "          AND k.conname LIKE '%\\_scale' LIMIT 1), '0') ELSE '0' END, "
+    "(SELECT l.rolname FROM logins l WHERE pg_catalog.has_column_privilege(l.oid, c.oid, a.attnum, 'UPDATE') "
+    "  ORDER BY l.rolname LIMIT 1), "
+    "(SELECT l.rolname FROM logins l WHERE pg_catalog.has_column_privilege(l.oid, c.oid, a.attnum, 'INSERT') "
+    "  ORDER BY l.rolname LIMIT 1) "
+    "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid AND c.relkind IN ('r', 'p') "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+    "WHERE a.attnum > 0 AND NOT a.attisdropped AND a.attgenerated = '' "
+    "AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%' "
+    "AND (coalesce(nullif(t.typbasetype, 0), t.oid) IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype) "
+    "     OR coalesce(nullif(t.typbasetype, 0), t.oid) = 'numeric'::regtype AND a.atttypmod >= 4 "
+    "     OR EXISTS (SELECT 1 FROM pg_catalog.pg_constraint k WHERE k.conrelid = c.oid AND k.contype = 'c' "
+    "                AND k.conkey = ARRAY[a.attnum] AND (k.conname LIKE '%\\_whole' OR k.conname LIKE '%\\_scale'))) "
+    "AND EXISTS (SELECT 1 FROM logins l WHERE pg_catalog.has_column_privilege(l.oid, c.oid, a.attnum, 'UPDATE') "
+    "            OR pg_catalog.has_column_privilege(l.oid, c.oid, a.attnum, 'INSERT')) "
+    "ORDER BY 1, a.attnum");
+  ASSERT_GT(Columns.size(), 50u);
+  std::map<std::string, std::string> Passwords;
+  for (const auto& A : testsupport::DemoAccounts())
+    Passwords[A.Login] = A.Password;
+  std::map<std::string, std::unique_ptr<OdbcSession>> Sessions;
+  const auto As = [&](const std::string& Login) -> OdbcSession& {
+    auto& S = Sessions[Login];
+    if (!S)
+      S = std::make_unique<OdbcSession>(testsupport::AccountConnectionString(Login, Passwords.at(Login)));
+    return *S;
+  };
+  std::set<std::string> Seen;
+  for (const auto& C : Columns) {
+    const std::string Table = *C[0], Relation = *C[1], Column = *C[2], Name = Table + "." + Column;
+    const int Scale = std::stoi(*C[3]);
+    Seen.insert(Name);
+    SCOPED_TRACE(Name);
+    if (RoundingColumns.count(Name))
+      continue;
+    // A row still open, and the figure it holds a half of its last digit
+    // below it (above a zero), so that its bounds still hold.
+    const std::string Open = "(SELECT min(t.ctid) FROM " + Table + " t WHERE coalesce(pg_catalog.to_jsonb(t) ->> 'ok', "
+                             "'') <> 'ok')";
+    const std::string Half = "5e-" + std::to_string(Scale + 1), Now = "coalesce(\"" + Column + "\", 0)";
+    const std::string Finer = "CASE WHEN " + Now + " > 0 THEN " + Now + " - " + Half + " ELSE " + Now + " + " + Half + " END";
+    std::string Sql;
+    if (C[4]) {
+      Sql = "UPDATE " + Table + " SET \"" + Column + "\" = " + Finer + " WHERE ctid = " + Open;
+    } else {
+      // Every column the login may insert, copied, the tried one finer.
+      std::string Names, Values;
+      for (const auto& I : Owner.Rows("SELECT a.attname FROM pg_catalog.pg_attribute a WHERE a.attrelid = '" + Table +
+                                      "'::regclass AND a.attnum > 0 AND NOT a.attisdropped AND a.attgenerated = '' "
+                                      "AND a.attidentity = '' AND a.attname <> 'id' AND pg_catalog.has_column_privilege('" +
+                                      *C[5] + "', a.attrelid, a.attnum, 'INSERT') ORDER BY a.attnum")) {
+        Names += std::string(Names.empty() ? "" : ", ") + "\"" + *I[0] + "\"";
+        Values += std::string(Values.empty() ? "" : ", ") + (*I[0] == Column ? Finer : "\"" + *I[0] + "\"");
+      }
+      Sql = "INSERT INTO " + Table + " (" + Names + ") SELECT " + Values + " FROM " + Table + " WHERE ctid = " + Open;
+    }
+    SCOPED_TRACE(Sql);
+    const std::string Check = (Relation + "_" + Column).substr(0, 56) + (Scale ? "_scale" : "_whole");
+    EXPECT_NE(Owner.Scalar("SELECT count(*) FROM pg_catalog.pg_constraint WHERE conrelid = '" + Table +
+                           "'::regclass AND contype = 'c' AND conname = '" + Check + "'"),
+              "0")
+      << "no check " << Check << " holds it";
+    OdbcSession& Writer = As(*(C[4] ? C[4] : C[5]));
+    ASSERT_NE(Owner.Scalar("SELECT count(*) FROM " + Table + " WHERE ctid = " + Open), "0") << "no open row to try";
+    const std::string Before = Owner.Scalar("SELECT md5(string_agg(t::text, ',' ORDER BY t::text)) FROM " + Table + " t")
+                                 .value_or("");
+    Writer.Exec("BEGIN");
+    try {
+      Writer.Exec(Sql);
+      ADD_FAILURE() << "taken, rounded to the column's " << Scale << " decimals";
+    } catch (const std::runtime_error&) {
+      // Its check, or a trigger that sees the fraction first and takes it
+      // for no state or row it allows.
+    }
+    Writer.Exec("ROLLBACK");
+    EXPECT_EQ(Owner.Scalar("SELECT md5(string_agg(t::text, ',' ORDER BY t::text)) FROM " + Table + " t").value_or(""),
+              Before);
+  }
+  for (const auto& [Name, Why] : RoundingColumns)
+    EXPECT_TRUE(Seen.count(Name)) << Name << " is listed, and is no column a login writes that rounds";
 }
 
 // The plan of each lookup with sequential reads priced out: a check that no

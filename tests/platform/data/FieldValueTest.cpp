@@ -410,6 +410,59 @@ TEST_F(FieldValueTest, AFloatWithNoIntegerIsRefusedAsGiven)
   EXPECT_EQ(One("select qty::text from fv_typed where id = 1"), "40");
 }
 
+// A whole figure the server keeps as a number of any scale (held whole by a
+// check) reads into the form's integer field as before: its value, typed
+// values stored as given, a typed fraction refused naming the field. A
+// fraction such a column holds is refused when it opens, not rounded.
+TEST_F(FieldValueTest, AnIntegerFieldReadsAWholeNumericColumn)
+{
+  Exec("drop table if exists fv_whole; create table fv_whole (id serial primary key, hours numeric)");
+  Exec("insert into fv_whole (hours) values (8), (NULL)");
+  const auto Open = [&] {
+    auto T = std::make_unique<TADOTable>(nullptr);
+    T->SetConnection(Db.get());
+    T->SetTableName(QStringLiteral("public.fv_whole"));
+    auto* Id = new TAutoIncField(T.get());
+    Id->SetFieldName(QStringLiteral("id"));
+    Id->SetDataSet(T.get());
+    auto* Hours = new TIntegerField(T.get());
+    Hours->SetFieldName(QStringLiteral("hours"));
+    Hours->SetDataSet(T.get());
+    T->Open();
+    return T;
+  };
+  auto T = Open();
+  TField* Hours = T->FieldByName(QStringLiteral("hours"));
+  EXPECT_EQ(Hours->AsInteger(), 8);
+  EXPECT_EQ(Hours->DisplayText(), QStringLiteral("8"));
+  T->Edit();
+  Hours->SetText(QStringLiteral("12"));
+  T->Post();
+  EXPECT_EQ(One("select hours::text from fv_whole where id = 1"), "12");
+  T->Edit();
+  try {
+    Hours->SetText(QStringLiteral("2,5"));
+    ADD_FAILURE() << "taken as " << Hours->AsString().toStdString();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("В поле \"hours\" должно быть целое число, а введено \"2,5\"."));
+  }
+  T->Cancel();
+  T->Next();
+  EXPECT_TRUE(Hours->IsNull());
+  T->Edit();
+  Hours->SetAsInteger(7);
+  T->Post();
+  EXPECT_EQ(One("select hours::text from fv_whole where id = 2"), "7");
+  T.reset();
+  Exec("update fv_whole set hours = 2.5 where id = 2");
+  try {
+    Open();
+    ADD_FAILURE() << "opened, 2.5 read as a whole number";
+  } catch (const EDatabaseError& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("В поле \"hours\" должно быть целое число, а в базе \"2.5\"."));
+  }
+}
+
 // A column of stamps with a zone reads as a field of its own kind: the value
 // keeps the zone the server shows it in, the texts show that zone, a typed
 // zone reaches the server as the instant it names, and the rows sort by
