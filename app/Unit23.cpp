@@ -177,7 +177,7 @@ String ServerRefusalReason(const Exception& E)
   static const TRule Rules[] = {
     {"_brak_within_kol_vo\"", "брак больше количества"},
     {"smena_hours_within_day\"", "у работника больше 24 часов за день"},
-    {"h_tabel_hours_within_day\"", "в табеле больше 24 часов за день"},
+    {"h_tabel_hours_within_day\"", "в табеле за день стало бы меньше нуля или больше 24 часов"},
     {"_not_below_zero\"", "остаток или резерв на складе стал бы меньше нуля"},
     {"_not_negative\"", "количество или цена меньше нуля"},
   };

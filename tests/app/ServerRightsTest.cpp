@@ -181,4 +181,28 @@ TEST_F(ServerRights, CommitCheckStopsTheWholeAction)
   EXPECT_FALSE(DataModule6->ADO_DB->InTransaction());
 }
 
+// The time sheet's day holds 0 to 24 hours: a day driven out either way is
+// told as what it is, not only as too many hours.
+TEST_F(ServerRights, TimeSheetDayOutOfBoundsIsToldEitherWay)
+{
+  testsupport::OdbcSession().Exec("insert into accounts_dep.h_tabel (w_id, smena, month, year, d10) "
+                                  "values (5, 1, 1, 2030, 8)");
+  StartClient();
+  ConnectAs("tehnolog");
+  TTestsOwnWrites OwnStatements;
+  for (const char* Hours : {"-2", "30"}) {
+    SCOPED_TRACE(Hours);
+    const TDocumentRun Run =
+      RunDocumentAction(DataModule6->ADO_DB, QStringLiteral("Табель не записан."), [Hours](TDocumentStatements& S) {
+        S.Exec(QStringLiteral("update accounts_dep.h_tabel set d10 = %1 where w_id = 5 and year = 2030")
+                 .arg(QLatin1String(Hours)),
+               {});
+      });
+    EXPECT_FALSE(Run.Written);
+    EXPECT_EQ(Std(Run.Shown.Text), "Табель не записан.\nСервер базы данных не принял это действие: в табеле за день "
+                                   "стало бы меньше нуля или больше 24 часов.");
+  }
+  EXPECT_EQ(Query("select d10 from accounts_dep.h_tabel where w_id = 5 and year = 2030"), "8;");
+}
+
 }  // namespace

@@ -671,6 +671,50 @@ TEST_F(ServerChecks, ThreeWritersNeverPassADay)
     }
 }
 
+// "Очистить работы" as the clerk's login: every day of the time sheet its
+// records stood on holds afterwards the hours of the records left, however
+// the sheet stood before. The days: one in step with its record (line 1's
+// crew, shift 2), one shared with another line's record that stays, and one
+// whose booking went in through the shift save alone, which the sheet never
+// counted (taking its hours off that day would leave it below zero).
+TEST_F(ServerChecks, LineClearLeavesTheTimeSheetAsItsRecordsLeft)
+{
+  OdbcSession Owner;
+  Owner.Exec("INSERT INTO accounts_dep.smena (data, smena, i_id, o_id, w_id, cena, kol_vo, time, ok, id_doc, "
+             "id_doc_item) VALUES ('2025-02-11', 1, 13, 13, 6, 3, 1, 4, 'no', 4, 6)");
+  Owner.Exec("UPDATE accounts_dep.h_tabel SET d11 = 12 WHERE w_id = 6 AND smena = 1 AND month = 2 AND year = 2025");
+  OdbcSession Clerk(testsupport::AccountConnectionString("tehnolog", "tehnolog2025"));
+  const std::string Booked =
+    Clerk.Scalar("SELECT accounts_dep.save_shift_record(1, 8, 6, 10, 3.2, 0, 0, date '2025-02-14', 1, 8, 1)")
+      .value_or("");
+  ASSERT_EQ(Booked.rfind("saved:", 0), 0u) << Booked;
+  const auto Days = Owner.Rows("SELECT DISTINCT w_id, smena, data FROM accounts_dep.smena WHERE id_doc_item = 1");
+  ASSERT_EQ(Days.size(), 4u);
+
+  std::optional<std::string> Cleared;
+  try {
+    Cleared = Clerk.Scalar("SELECT coalesce(mnf_app.clear_line_work(1), 'cleared')");
+  } catch (const std::runtime_error& E) {
+    Cleared = E.what();
+  }
+  EXPECT_EQ(Cleared, "cleared");
+
+  EXPECT_EQ(Owner.Scalar("SELECT count(*) FROM accounts_dep.smena WHERE id_doc_item = 1"), "0");
+  for (const testsupport::Row& Day : Days) {
+    const std::string Worker = *Day[0], Shift = *Day[1], Date = "date '" + *Day[2] + "'";
+    SCOPED_TRACE("worker " + Worker + ", shift " + Shift + ", " + Date);
+    EXPECT_EQ(Owner.Scalar("SELECT coalesce(sum((to_jsonb(h) ->> ('d' || extract(day FROM " + Date +
+                           ")))::integer), 0) FROM accounts_dep.h_tabel h WHERE w_id = " + Worker + " AND smena = " +
+                           Shift + " AND month = extract(month FROM " + Date + ") AND year = extract(year FROM " +
+                           Date + ")"),
+              Owner.Scalar("SELECT coalesce(sum(time), 0) FROM accounts_dep.smena WHERE w_id = " + Worker +
+                           " AND smena = " + Shift + " AND data = " + Date));
+  }
+  EXPECT_EQ(Owner.Scalar("SELECT d11 FROM accounts_dep.h_tabel WHERE w_id = 6 AND smena = 1 AND month = 2 AND "
+                         "year = 2025"),
+            "4");
+}
+
 // No account takes an advisory lock: the worker-day lock is the server's.
 TEST_F(ServerChecks, NoAccountHoldsTheWorkerDayLock)
 {
