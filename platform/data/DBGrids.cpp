@@ -232,6 +232,22 @@ String TColumn::DisplayName() const { return FFieldName.isEmpty() ? inherited::D
 
 TDBGridColumns::TDBGridColumns(TDBGrid* AGrid) : TCollection(TColumn::StaticClass()), FGrid(AGrid) {}
 
+// A column joins the list from its base constructor, before its title is
+// made: the grid lays itself out once the column is whole.
+TCollectionItem* TDBGridColumns::CreateItem()
+{
+  BeginUpdate();
+  TCollectionItem* Item = nullptr;
+  try {
+    Item = inherited::CreateItem();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  return Item;
+}
+
 // Described columns replace the default ones and back; a default column
 // changes only its width or visibility, which needs no rebuild.
 void TDBGridColumns::Update(TCollectionItem*)

@@ -129,6 +129,7 @@ public:
   TColumn* operator[](Integer Index) const { return Items(Index); }
 
 protected:
+  TCollectionItem* CreateItem() override;
   void Update(TCollectionItem* Item) override;
   TPersistent* GetOwner() const override;
 

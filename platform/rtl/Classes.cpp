@@ -1316,18 +1316,7 @@ TCollectionItem* TCollection::CreateItem()
 {
   if (!FItemClass || !FItemClass->CreateItem)
     throw EInvalidOperation(QStringLiteral("Cannot create an item of class %1").arg(ClassNameOf(FItemClass)));
-  // The item joins the list from its base constructor, before its own
-  // parts are made: the owner hears of the change once the item is whole.
-  BeginUpdate();
-  TCollectionItem* Item = nullptr;
-  try {
-    Item = FItemClass->CreateItem(this);
-  } catch (...) {
-    --FUpdateCount;
-    throw;
-  }
-  EndUpdate();
-  return Item;
+  return FItemClass->CreateItem(this);
 }
 
 TCollectionItem* TCollection::Add()
