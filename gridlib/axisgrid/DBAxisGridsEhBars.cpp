@@ -577,6 +577,17 @@ TAxisBarEh::TAxisBarEh(TCollection* Collection) : TCollectionItem(Collection)
   const bool Bracket = G && GetCollectionUpdateCountEh(Collection) == 0;
   if (Bracket)
     G->BeginLayout();
+  // A part that fails opens the locks again; a layout asked meanwhile comes
+  // later, never around this half-made bar.
+  ScopeExit Unlock([&] {
+    if (G->FUpdateLock == 1 && G->FLayoutChangedInUpdateLock) {
+      G->FLayoutChangedInUpdateLock = false;
+      G->PostDeferredLayout();
+    }
+    G->CancelLayout();
+  });
+  if (!Bracket)
+    Unlock.Release();
   FDynProps = std::make_unique<TDynVarsEh>(this);
   FFont = std::make_unique<TFont>();
   FFont->Assign(DefaultFont());
@@ -599,6 +610,7 @@ TAxisBarEh::TAxisBarEh(TCollection* Collection) : TCollectionItem(Collection)
       G->Invalidate();
   };
   FLookupParams = CreateLookupParams();
+  Unlock.Release();
   if (Bracket)
     G->EndLayout();
 }

@@ -1226,13 +1226,28 @@ void TStringList::SetUpdateState(bool Updating)
 
 TCollectionItem::TCollectionItem(TCollection* Collection)
 {
-  SetCollection(Collection);
+  try {
+    SetCollection(Collection);
+  } catch (...) {
+    // The owner refused it: no destructor runs, so it leaves here.
+    if (FCollection)
+      std::erase(FCollection->FItems, this);
+    FCollection = nullptr;
+    throw;
+  }
 }
 
 TCollectionItem::~TCollectionItem()
 {
   ObjectGone(this);
-  LeaveCollection();
+  // Still here, the item is no longer (or never was) of its own class: a
+  // constructor raised after joining, or a destructor did not leave. The
+  // owner is not handed it as a whole item, only told the list changed.
+  if (TCollection* Owner = FCollection) {
+    std::erase(Owner->FItems, this);
+    FCollection = nullptr;
+    RunReportingErrors(this, [&] { Owner->Changed(); });
+  }
 }
 
 void TCollectionItem::LeaveCollection() noexcept

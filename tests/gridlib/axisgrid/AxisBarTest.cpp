@@ -5,6 +5,7 @@
 #include "gridlib/axisgrid/DBLookupUtilsEh.h"
 
 #include "platform/gui/ImgList.h"
+#include "platform/rtl/ScopeExit.h"
 #include "tests/gridlib/axisgrid/AxisGridTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,35 @@ TEST_F(AxisBarTest, DescendantFactoriesMakeTheBarsParts)
   TCellButtonEh* B = Bar->CellButtons()->Add();
   B->SetWidth(12);
   EXPECT_EQ(Bar->CellButtons()->Count(), 1);
+}
+
+// The base grid leaves the title font to its descendants: a bar's title
+// cannot be made there, and the bar raises after joining the bars. It
+// leaves them, and the grid's locks are open again.
+TEST_F(AxisBarTest, ABarThatCannotBeMadeLeavesTheBarsAndTheLocksOpen)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void(TCustomDBAxisGridEh&)> Act;
+  };
+  const TCase Cases[] = {
+    {"a bar added", [](TCustomDBAxisGridEh& G) { G.AxisBars()->Add(); }},
+    {"the font changed", [](TCustomDBAxisGridEh& G) { G.Font()->SetSize(G.Font()->Size() + 2); }},
+    {"a bar added inside a layout", [](TCustomDBAxisGridEh& G) {
+       G.BeginLayout();
+       ScopeExit End([&] { G.CancelLayout(); });
+       G.AxisBars()->Add();
+     }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TCustomDBAxisGridEh Base(nullptr);
+    EXPECT_THROW(Case.Act(Base), Exception);
+    EXPECT_EQ(Base.AxisBars()->Count(), 0);
+    EXPECT_EQ(Base.LayoutLock(), 0);
+    EXPECT_EQ(Base.UpdateLock(), 0);
+    EXPECT_EQ(Base.AxisBars()->UpdateCount(), 0);
+  }
 }
 
 TEST_F(AxisBarTest, FlagsFollowTheGridDefaultsUntilOwnAndRestore)

@@ -309,6 +309,66 @@ TEST(Collection, UpdatesAreHeldBackInsideBeginEndUpdate)
   EXPECT_EQ(Items.Updates, std::vector<TCollectionItem*>{nullptr});
 }
 
+// Items that are not whole when they leave: one raises in its constructor
+// after its base joined the collection, one does not leave in its own
+// destructor.
+class TFailingItemX : public TItemX {
+  VELMORA_CLASS(TFailingItemX)
+public:
+  explicit TFailingItemX(TCollection* C) : TItemX(C) { throw Exception(QStringLiteral("not made")); }
+};
+
+class TLingeringItemX : public TItemX {
+  VELMORA_CLASS(TLingeringItemX)
+public:
+  using TItemX::TItemX;
+};
+
+// Notes the class each item is told as; refuses a new item when asked.
+class TJudgingItemsX : public TCollection {
+public:
+  explicit TJudgingItemsX(TClass ItemClass) : TCollection(ItemClass) {}
+  std::vector<TClass> Told;
+  bool RefuseAdded = false;
+
+protected:
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override
+  {
+    if (Item && Action != cnAdded)
+      Told.push_back(Item->ClassType());
+    TCollection::Notify(Item, Action);
+    if (Action == cnAdded && RefuseAdded)
+      throw Exception(QStringLiteral("refused"));
+  }
+};
+
+TEST(Collection, AnItemNotWholeLeavesWithoutBeingToldAsWhole)
+{
+  struct TCase {
+    const char* Name;
+    TClass ItemClass;
+    bool RefuseAdded;
+  };
+  const TCase Cases[] = {
+    {"constructor raises after joining", TFailingItemX::StaticClass(), false},
+    {"destructor does not leave", TLingeringItemX::StaticClass(), false},
+    {"the owner refuses the new item", TLingeringItemX::StaticClass(), true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TJudgingItemsX Items(Case.ItemClass);
+    Items.RefuseAdded = Case.RefuseAdded;
+    try {
+      delete Items.Add();
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(Items.Count(), 0);
+    // Every item the owner was told of as leaving was still of its class.
+    for (TClass C : Items.Told)
+      EXPECT_EQ(C, Case.ItemClass);
+  }
+}
+
 TEST(Collection, ItemsKnowTheirPlaceAndIds)
 {
   TItemsX Items;
