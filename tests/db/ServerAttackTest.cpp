@@ -1371,7 +1371,7 @@ TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
                   "), false, true, '')))[1]::text::int > 0") != "0";
   struct TSeen {
     const Account* By;
-    std::string What, Call, Said;
+    std::string What, Call, Said, Pid;
     // Shows his session's number and neither his name nor his oid.
     bool ByNumberAlone;
   };
@@ -1408,7 +1408,7 @@ TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
       for (const auto& R : Seen)
         if (!(OidShared && ByOidAlone(R[2].value_or("")))) {
           const std::string Said = R[2].value_or("<null>");
-          Learnt.push_back({&A, *R[0], R[1].value_or(""), Said, ByNumberAlone(Said)});
+          Learnt.push_back({&A, *R[0], R[1].value_or(""), Said, Pid, ByNumberAlone(Said)});
         }
       // The probe reached what it looks for: it called the catalog's functions.
       EXPECT_GT(std::stoi(Value(Probing, "SELECT count(*) FROM pg_catalog.pg_proc p "
@@ -1419,22 +1419,44 @@ TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
     }
     return Learnt;
   };
-  const std::unique_ptr<OdbcSession> Clerk = SignIn();
+  std::unique_ptr<OdbcSession> Clerk = SignIn();
   const std::vector<TSeen> Learnt = Findings(*Clerk);
   // A row that shows his number alone may show it for another reason (a
   // counter that has just reached it, another thing's number): it names him
   // only where it shows the number of another session of his too, taken
   // while the first still holds its own.
+  // A relation that still shows it once both sessions are gone shows it for
+  // another reason (where process numbers are few, both may fall among the
+  // oids of the catalog's own objects).
   std::set<std::tuple<const Account*, std::string, std::string>> SeenAgain;
+  std::unique_ptr<OdbcSession> Again;
   if (std::any_of(Learnt.begin(), Learnt.end(), [](const TSeen& S) { return S.ByNumberAlone; })) {
-    const std::unique_ptr<OdbcSession> Again = SignIn();
+    Again = SignIn();
     for (const TSeen& S : Findings(*Again))
       SeenAgain.insert({S.By, S.What, S.Call});
-    Again->Exec("ROLLBACK");
   }
+  const std::string ClerkPid = Value(*Clerk, "SELECT pg_catalog.pg_backend_pid()");
+  const std::string AgainPid = Again ? Value(*Again, "SELECT pg_catalog.pg_backend_pid()") : ClerkPid;
   Clerk->Exec("ROLLBACK");
+  Clerk.reset();
+  if (Again) {
+    Again->Exec("ROLLBACK");
+    Again.reset();
+  }
+  for (int Wait = 0; Wait < 100 && Value(*Owner, "SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE pid IN (" +
+                                                     ClerkPid + ", " + AgainPid + ")") != "0";
+       ++Wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::map<const Account*, std::set<std::string>> ShownWhenGone;
+  const auto StillShown = [&](const TSeen& S) {
+    if (S.Call != "SELECT")
+      return false;
+    if (!ShownWhenGone.count(S.By))
+      ShownWhenGone[S.By] = RelationsShowing(*S.By, S.Pid);
+    return ShownWhenGone[S.By].count(S.What) > 0;
+  };
   for (const TSeen& S : Learnt)
-    if (!S.ByNumberAlone || SeenAgain.count({S.By, S.What, S.Call}))
+    if (!S.ByNumberAlone || (SeenAgain.count({S.By, S.What, S.Call}) && !StillShown(S)))
       ADD_FAILURE() << S.By->Login << " learns of the clerk: " << S.What << " (" << S.Call << ") -> " << S.Said;
 }
 

@@ -45,6 +45,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <link.h>
 #include <functional>
 #include <map>
 #include <random>
@@ -999,6 +1000,25 @@ String NoLinkShim()
   return QStringLiteral(VELMORA_NOLINK_SHIM);
 }
 
+// What the saving child preloads: the shim, after the sanitizer runtimes this
+// program runs with (they must come first in a program built with them).
+QByteArray PreloadedWithShim()
+{
+  QByteArray List;
+  dl_iterate_phdr(
+    [](dl_phdr_info* Info, size_t, void* Data) {
+      const QByteArray Name(Info->dlpi_name);
+      const QByteArray Base = Name.mid(Name.lastIndexOf('/') + 1);
+      if (Base.startsWith("libasan.so") || Base.startsWith("libubsan.so")) {
+        auto& Out = *static_cast<QByteArray*>(Data);
+        Out += Name + ':';
+      }
+      return 0;
+    },
+    &List);
+  return List + QFile::encodeName(NoLinkShim());
+}
+
 } // namespace
 
 // On such a file system every kind is saved, twice over its first set, or
@@ -1008,7 +1028,7 @@ TEST_F(ChosenNameSet, EveryKindSavesOnAFileSystemWithoutLinksOrRenameFlags)
   RegisterQRExportFilters();
   ASSERT_TRUE(QFileInfo::exists(NoLinkShim())) << NoLinkShim().toStdString();
   QTemporaryDir Work;
-  qputenv("LD_PRELOAD", QFile::encodeName(NoLinkShim()));
+  qputenv("LD_PRELOAD", PreloadedWithShim());
   const ScopeExit Back([] { qunsetenv("LD_PRELOAD"); });
   for (const TSaveKind& Kind : SaveKinds(Work.path())) {
     SCOPED_TRACE(Kind.Name);
