@@ -786,6 +786,15 @@ void TCustomDBAxisGridEh::CancelLayout()
   EndUpdateLock();
 }
 
+void TCustomDBAxisGridEh::AbandonLayout()
+{
+  if (FUpdateLock == 1 && FLayoutChangedInUpdateLock) {
+    FLayoutChangedInUpdateLock = false;
+    PostDeferredLayout();
+  }
+  CancelLayout();
+}
+
 void TCustomDBAxisGridEh::LayoutChanged()
 {
   InvalidatePlaceBoxes();

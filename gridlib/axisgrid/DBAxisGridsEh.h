@@ -1593,6 +1593,9 @@ public:
   void BeginLayout();
   void EndLayout();
   void CancelLayout();
+  // Ends the lock taken around a part that failed to be made: a layout asked
+  // meanwhile comes later, never around the half-made part.
+  void AbandonLayout();
   void EndLayoutDeferred();
   bool AcquireLayoutLock();
   void BeginUpdateLock();

@@ -574,20 +574,6 @@ TAxisBarEh::TAxisBarEh(TCollection* Collection) : TCollectionItem(Collection)
 {
   TCustomDBAxisGridEh* G = Grid();
   FCheckModifyColCellParamsEh.reset(G ? G->CreateColCellParams() : new TAxisColCellParamsEh());
-  const bool Bracket = G && GetCollectionUpdateCountEh(Collection) == 0;
-  if (Bracket)
-    G->BeginLayout();
-  // A part that fails opens the locks again; a layout asked meanwhile comes
-  // later, never around this half-made bar.
-  ScopeExit Unlock([&] {
-    if (G->FUpdateLock == 1 && G->FLayoutChangedInUpdateLock) {
-      G->FLayoutChangedInUpdateLock = false;
-      G->PostDeferredLayout();
-    }
-    G->CancelLayout();
-  });
-  if (!Bracket)
-    Unlock.Release();
   FDynProps = std::make_unique<TDynVarsEh>(this);
   FFont = std::make_unique<TFont>();
   FFont->Assign(DefaultFont());
@@ -610,9 +596,6 @@ TAxisBarEh::TAxisBarEh(TCollection* Collection) : TCollectionItem(Collection)
       G->Invalidate();
   };
   FLookupParams = CreateLookupParams();
-  Unlock.Release();
-  if (Bracket)
-    G->EndLayout();
 }
 
 TAxisBarEh::~TAxisBarEh()
@@ -1758,11 +1741,30 @@ bool TGridAxisBarsEh::CheckItemInList(TAxisBarEh* AxisBar) const
   return false;
 }
 
+// One layout once the bar is whole: the parts a bar makes tell the grid of
+// themselves, and the layout reads them. A bar that cannot be made leaves,
+// and the layout comes later, never around the half-made bar.
 TCollectionItem* TGridAxisBarsEh::CreateItem()
 {
+  TCustomDBAxisGridEh* G = FGrid;
+  const bool Bracket = G && UpdateCount() == 0;
+  if (Bracket)
+    G->BeginLayout();
+  ScopeExit Unlock([&] { G->AbandonLayout(); });
+  if (!Bracket)
+    Unlock.Release();
   TCollectionItem* Item = inherited::CreateItem();
-  if (auto* Bar = dynamic_cast<TAxisBarEh*>(Item))
-    Bar->CreateFactoryParts();
+  if (auto* Bar = dynamic_cast<TAxisBarEh*>(Item)) {
+    try {
+      Bar->CreateFactoryParts();
+    } catch (...) {
+      delete Bar;
+      throw;
+    }
+  }
+  Unlock.Release();
+  if (Bracket)
+    G->EndLayout();
   return Item;
 }
 

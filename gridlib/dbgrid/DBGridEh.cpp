@@ -432,15 +432,6 @@ TColumnFootersEh::TColumnFootersEh(TColumnEh* Column, TClass FooterClass)
 
 TColumnEh::TColumnEh(TCollection* Collection) : TBaseColumnEh(Collection)
 {
-  auto* Columns = dynamic_cast<TDBGridColumnsEh*>(Collection);
-  TCustomDBGridEh* Grid = Columns ? Columns->Grid() : nullptr;
-  const bool Lock = Grid && GetCollectionUpdateCountEh(Collection) == 0;
-  if (Lock)
-    Grid->BeginLayout();
-  ScopeExit Unlock([&] {
-    if (Lock)
-      Grid->EndLayout();
-  });
   FTitle.reset(CreateTitle());
   // The bar's constructor made its own kind of lookup and cell buttons.
   CreateFactoryParts();
@@ -1591,11 +1582,16 @@ TColumnEh* TCustomDBGridEh::FirstVisibleColumn() const
 void TCustomDBGridEh::AxisBarDeleting(TAxisBarEh* AxisBar)
 {
   inherited::AxisBarDeleting(AxisBar);
-  std::erase(FSortMarkedColumns, static_cast<TColumnEh*>(AxisBar));
+  // A column whose own constructor raised leaves as a bar alone: nothing
+  // below ever held it.
+  auto* Column = dynamic_cast<TColumnEh*>(AxisBar);
+  if (!Column)
+    return;
+  std::erase(FSortMarkedColumns, Column);
   if (!IsDestroying())
-    FilterColumnDeleting(static_cast<TColumnEh*>(AxisBar));
+    FilterColumnDeleting(Column);
   if (FDataGrouping && !IsDestroying())
-    FDataGrouping->ColumnDeleting(static_cast<TColumnEh*>(AxisBar));
+    FDataGrouping->ColumnDeleting(Column);
 }
 
 void TCustomDBGridEh::GetCellParams(TAxisBarEh* AxisBar, TFont* AFont, TColor& Background, TGridDrawState State)

@@ -4,6 +4,7 @@
 #include "tests/report/export/PublishedNamesRig.h"
 
 #include "platform/rtl/ScopeExit.h"
+#include "tests/support/FailingAllocations.h"
 
 #include <array>
 
@@ -1281,6 +1282,115 @@ TEST(PublishedObjects, EveryValueABoundFieldGivesRoundTrips)
   EXPECT_FALSE(Cases.empty());
   RecordProperty("Bound", Bound.join(QLatin1Char(' ')).toStdString());
   RecordProperty("Cases", Integer(Cases.size()));
+}
+
+// Every collection a description can fill: each registered class a
+// description can make alone, each collection reached from it through its
+// published objects (a collection's first item entered too). An item added
+// there whose making fails at any one of its allocations leaves the
+// collection as it was, and the host writes and frees whole.
+
+// The paths ("Columns", "Columns[0].Footers") of every collection under Obj.
+void CollectCollections(TObject* Obj, const QStringList& Path, QList<QStringList>& Found, QSet<TObject*>& Seen)
+{
+  if (!Obj || Seen.contains(Obj) || Path.size() > 4)
+    return;
+  Seen.insert(Obj);
+  for (const TPropInfo* Info : Obj->ClassType()->Properties()) {
+    if (Info->Kind != TPropKind::Class && Info->Kind != TPropKind::Collection && Info->Kind != TPropKind::Component)
+      continue;
+    TObject* Sub = Info->GetObj(Obj);
+    auto* SubComp = dynamic_cast<TComponent*>(Sub);
+    if (!Sub || dynamic_cast<TStrings*>(Sub) || (SubComp && !SubComp->ComponentStyle().Contains(csSubComponent)))
+      continue;
+    QStringList Deeper = Path;
+    Deeper << Info->Name;
+    if (auto* Items = dynamic_cast<TCollection*>(Sub)) {
+      Found << Deeper;
+      try {
+        if (Items->Count() == 0)
+          Items->Add();
+      } catch (const Exception&) {
+        continue;
+      }
+      Deeper.last() += QStringLiteral("[0]");
+      CollectCollections(Items->Items(0), Deeper, Found, Seen);
+      continue;
+    }
+    CollectCollections(Sub, Deeper, Found, Seen);
+  }
+}
+
+// The collection at Path, its items before it made as the walk made them.
+TCollection* CollectionAt(TObject* Host, const QStringList& Path)
+{
+  TObject* Obj = Host;
+  for (qsizetype I = 0; Obj && I < Path.size(); ++I) {
+    if (I + 1 < Path.size() && Path[I].endsWith(QLatin1Char(']'))) {
+      auto* Items = dynamic_cast<TCollection*>(Step(Obj, Path[I].left(Path[I].indexOf(QLatin1Char('[')))));
+      if (Items && Items->Count() == 0)
+        Items->Add();
+    }
+    Obj = Step(Obj, Path[I]);
+  }
+  return dynamic_cast<TCollection*>(Obj);
+}
+
+TEST(PublishedObjects, AnItemThatCannotBeMadeLeavesItsCollectionAsItWas)
+{
+  RegisterAll();
+  QStringList Wrongs, Walked;
+  Integer Failures = 0;
+  for (TClass C : RegisteredClasses()) {
+    if (!C->CreateComponent || C == TPublishedRootEh::StaticClass())
+      continue;
+    QList<QStringList> Paths;
+    {
+      TPublishedRootEh Bare(nullptr);
+      TObject* Owner = MadeAlone(C->Name, Bare);
+      if (!Owner)
+        continue;
+      QSet<TObject*> Seen;
+      CollectCollections(Owner, {}, Paths, Seen);
+    }
+    for (const QStringList& Path : Paths) {
+      const String Where = C->Name + QLatin1Char('.') + Path.join(QLatin1Char('.'));
+      for (long N = 1;; ++N) {
+        TPublishedRootEh Bare(nullptr);
+        TCollection* Items = CollectionAt(MadeAlone(C->Name, Bare), Path);
+        if (!Items)
+          break;
+        const Integer Before = Items->Count();
+        bool Raised = false;
+        testsupport::FailAllocationAt(N);
+        try {
+          Items->Add();
+        } catch (...) {
+          Raised = true;
+        }
+        const bool Reached = testsupport::AllocationFailed();
+        testsupport::FailAllocationAt(0);
+        if (!Reached) {
+          Walked << QStringLiteral("%1 (%2)").arg(Where).arg(N - 1);
+          break;
+        }
+        ++Failures;
+        if (Raised && Items->Count() != Before) {
+          Wrongs << QStringLiteral("%1: allocation %2 failed, %3 items of %4").arg(Where).arg(N).arg(Items->Count()).arg(Before);
+          break;
+        }
+        try {
+          WriteComponentToText(&Bare);
+        } catch (const Exception& E) {
+          Wrongs << QStringLiteral("%1: allocation %2 failed, not written: %3").arg(Where, QString::number(N), E.Message());
+          break;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(Wrongs.isEmpty()) << Wrongs.join(QLatin1Char('\n')).toStdString();
+  EXPECT_GT(Failures, 0);
+  RecordProperty("Collections", Walked.join(QLatin1Char(' ')).toStdString());
 }
 
 } // namespace
