@@ -1259,12 +1259,7 @@ void TCustomMemTableEh::OpenCursor(bool InfoQuery)
 
 void TCustomMemTableEh::InternalOpen()
 {
-  FieldDefs()->SetUpdated(false);
-  InternalInitFieldDefs();
-  FieldDefs()->SetUpdated(true);
-  if (DefaultFields())
-    CreateFields();
-  BindFields(true);
+  OpenFields();
   if (FieldCount() == 0)
     DatabaseError(QString::fromUtf8(dbconsts::SNoFieldsDefined), this);
   FRecBufSize = -1;

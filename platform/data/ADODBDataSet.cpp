@@ -270,12 +270,7 @@ void TCustomADODataSet::InternalInitFieldDefs()
 void TCustomADODataSet::InternalOpen()
 {
   Execute();
-  FieldDefs()->SetUpdated(false);
-  InternalInitFieldDefs();
-  FieldDefs()->SetUpdated(true);
-  if (DefaultFields())
-    CreateFields();
-  BindFields(true);
+  OpenFields();
   FDeleted.assign(std::size_t(FStore->RowCount()), false);
   FFilter = FFiltered ? MakeFilter(FFilterText) : nullptr;
   RebuildView(false);

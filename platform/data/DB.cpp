@@ -961,6 +961,16 @@ void TDataSet::OpenCursor(bool InfoQuery)
   FBOF = true;
 }
 
+void TDataSet::OpenFields()
+{
+  FieldDefs()->SetUpdated(false);
+  InternalInitFieldDefs();
+  FieldDefs()->SetUpdated(true);
+  if (DefaultFields())
+    CreateFields();
+  BindFields(true);
+}
+
 void TDataSet::CloseCursor()
 {
   SetBufListSize(0);

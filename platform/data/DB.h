@@ -1191,6 +1191,9 @@ protected:
   virtual void CreateFields();
   virtual void DestroyFields();
   virtual void BindFields(bool Binding);
+  // For InternalOpen: the definitions read anew, the fields made where the
+  // form declares none, and bound.
+  void OpenFields();
   // Whether a persistent field reads a column its definition describes
   // (a column of another kind raises the type mismatch).
   virtual bool FieldReadsColumn(const TField* Field, const TFieldDef* Def) const;
