@@ -1190,9 +1190,15 @@ const TWalkException FieldExceptions[] = {
   {R"(T\w+\.ControlLabel\.Width = \d+: held \d+, read back with the field changed: \d+, not \d+)",
    "an editor's label sizes itself to its caption, which is the field's label"},
   {R"(T\w+\.ControlLabel\.Caption = '': held .*)", "an empty caption is none: the label shows the field's"},
-  {R"((TDBRichEditEh\.Lines|TDBLookupComboBox\.(Text|Items|ItemIndex)|TDBText\.Caption) = [\s\S]*: )"
-   R"(held (Болт|'Болт'|0), read back with the field closed: (''|-1|), not (Болт|'Болт'|0))",
-   "a bound control's text, lines, list and label are its record's"},
+  {R"((TDBRichEditEh\.Lines|TDBLookupComboBox\.(Text|Items|ItemIndex)|TDBText\.Caption|(TDBEditEh|TDBComboBoxEh)\.Text|)"
+   R"((TDBDateTimeEditEh|TDBNumberEditEh)\.Value) = [\s\S]*: )"
+   R"(held (Болт|'Болт'|0|01\.03\.2024|12,5), read back with the field closed: (''|-1|), not (Болт|'Болт'|0|01\.03\.2024|12,5))",
+   "a bound control's text, value, lines, list and label are its record's: one a description sets is shown "
+   "until the source is found, then the field's (none with the tables closed)"},
+  {R"(TDBCheckBoxEh\.State = \w+: held cbGrayed, read back with the field closed: cbUnchecked, not cbGrayed)",
+   "a bound check box's state is its record's (unchecked with the tables closed)"},
+  {R"((TDBDateTimeEditEh|TDBNumberEditEh)\.Value = '.*: refused: Error reading Host1\.Value: Could not convert .*)",
+   "the editor's value takes the editor's own type, bound or not: a text is refused"},
   {R"(TDBEdit\.(Alignment|MaxLength) = \w+: held \w+, read back with the field changed: \w+, not \w+)",
    "the platform's data-aware edit takes its alignment and longest text from its field while bound: one set "
    "gives way to the field's"},
