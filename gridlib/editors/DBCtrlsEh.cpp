@@ -126,6 +126,30 @@ void TFieldDataLinkEh::SetText(const String& Text)
     F->SetText(Text);
 }
 
+void TFieldDataLinkEh::WriteFromCode(const std::function<void()>& Put, const std::function<void()>& Post)
+{
+  if (!FDataIndepended) {
+    const TComponentState State = FControl ? FControl->ComponentState() : TComponentState();
+    if (State.Contains(csDesigning))
+      return;
+    TDataSet* Set = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!Set && State.Contains(csLoading)) {
+      Put();
+      return;
+    }
+    if (!Set)
+      DatabaseError(QStringLiteral("No data source to write the field '%1' to").arg(FFieldName), FControl);
+    Set->Edit();
+  }
+  Put();
+  try {
+    Post();
+  } catch (...) {
+    Reset();
+    throw;
+  }
+}
+
 void TFieldDataLinkEh::SetValue(const Variant& Value)
 {
   if (FDataIndepended) {
@@ -421,34 +445,17 @@ void TCustomDBEditEh::UpdateData()
     FMRUList->Add(Text());
 }
 
-// A bound editor writes through its dataset, which must exist; an editor
-// named to a field without a data source refuses clearly.
-static TDataSet* EditDataSet(TCustomDBEditEh* Editor)
+void TCustomDBEditEh::PostFromCode()
 {
-  TDataSource* S = Editor->DataSource();
-  if (!S || !S->DataSet())
-    DatabaseError(QStringLiteral("No data source to write the field '%1' to").arg(Editor->DataField()), Editor);
-  return S->DataSet();
+  if (!FDataPosting)
+    UpdateData();
 }
 
 // A write from code: a bound editor's dataset edits, the text goes in and is
-// posted at once; a refused post shows the old value again.
+// posted at once.
 void TCustomDBEditEh::WriteFromCode(const std::function<void()>& Put)
 {
-  if (!DataIndepended()) {
-    if (ComponentState().Contains(csDesigning))
-      return;
-    EditDataSet(this)->Edit();
-  }
-  Put();
-  if (FDataPosting)
-    return;
-  try {
-    UpdateData();
-  } catch (...) {
-    FDataLink->Reset();
-    throw;
-  }
+  FDataLink->WriteFromCode(Put, [this] { PostFromCode(); });
 }
 
 void TCustomDBEditEh::SetText(const String& Value)
@@ -471,17 +478,10 @@ void TCustomDBEditEh::Clear() { SetText(String()); }
 
 void TCustomDBEditEh::Undo()
 {
-  if (!DataIndepended())
-    EditDataSet(this)->Edit();
-  TCustomEdit::Undo();
-  if (FDataPosting || FFocused)
-    return;
-  try {
-    UpdateData();
-  } catch (...) {
-    FDataLink->Reset();
-    throw;
-  }
+  FDataLink->WriteFromCode([this] { TCustomEdit::Undo(); }, [this] {
+    if (!FFocused)
+      PostFromCode();
+  });
 }
 
 void TCustomDBEditEh::Deselect() { Perform(EM_SETSEL, WPARAM(2147483647), LPARAM(-1)); }

@@ -59,6 +59,13 @@ public:
   void Reset() { RecordChanged(nullptr); }
   void SetText(const String& Text);
   void SetValue(const Variant& Value);
+  // A write from code of the control (its text, value or state): Put shows
+  // the value, Post writes it. Bound, the data set enters edit state first
+  // and a failing post shows the record again; at design time nothing is
+  // taken. While the control loads, its data source a reference not yet
+  // resolved, the value is only shown: it is the control's own until the
+  // source gives the field's, and no record is edited behind the user.
+  void WriteFromCode(const std::function<void()>& Put, const std::function<void()>& Post);
 
   Variant DataIndependentValue;
   TNotifyEvent OnDataChange;
@@ -851,6 +858,7 @@ private:
   void PlaceInplace(const TRect& Rect, bool Moving);
   void SetTextFromLink(const String& Value);
   void WriteFromCode(const std::function<void()>& Put);
+  void PostFromCode();
   // Makes the buttons box, hidden, wired to the editor's button handlers.
   void CreateButtonsBox();
   bool FInplaceHiding = false;

@@ -270,26 +270,10 @@ void TCustomDBCheckBoxEh::InternalSetState(TCheckBoxState Value)
 
 void TCustomDBCheckBoxEh::SetState(TCheckBoxState Value)
 {
-  const bool Bound = !DataIndepended();
-  if (Bound && ComponentState().Contains(csDesigning))
-    return;
-  if (Bound) {
-    // A field name without a data source has no data set to edit: the
-    // state is not taken rather than written nowhere.
-    TDataSet* DataSet = DataSource() ? DataSource()->DataSet() : nullptr;
-    if (!DataSet)
-      throw EDatabaseError(QStringLiteral("%1: no data set to write the state to").arg(Name()));
-    DataSet->Edit();
-  }
-  InternalSetState(Value);
-  if (FDataPosting)
-    return;
-  try {
-    UpdateData();
-  } catch (...) {
-    FDataLink->Reset();
-    throw;
-  }
+  FDataLink->WriteFromCode([&] { InternalSetState(Value); }, [this] {
+    if (!FDataPosting)
+      UpdateData();
+  });
 }
 
 void TCustomDBCheckBoxEh::Toggle()

@@ -8,6 +8,7 @@
 #include "platform/data/ADODB.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/ImgList.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include "tests/gridlib/editors/EditorsTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
@@ -133,6 +134,57 @@ TEST_F(DBEditEhTest, LoadsTypesPostsOnExitAndEscapeReloads)
   EXPECT_EQ(Db1("select name from de_item where id = 1"), "Z");
   Items->Next();
   EXPECT_EQ(NameEdit->Text(), QStringLiteral("Гайка"));
+}
+
+// A description written by hand (or by an older version) may give a bound
+// editor its text, and a bound check box its state, while their data source
+// is still a reference to resolve. The form loads; the value is the
+// control's own until the source is found, then the record's; no record is
+// edited or written.
+TEST_F(DBEditEhTest, ValuesADescriptionGivesBeforeTheSourceLoadAndWriteNothing)
+{
+  const char* const HeldFormText = R"(object HeldForm: TForm
+  object HeldEdit: TDBEditEh
+    DataField = 'name'
+    Text = 'Из описания'
+    DataSource = ItemForm.ItemSource
+  end
+  object HeldCheck: TDBCheckBoxEh
+    DataField = 'code'
+    ValueChecked = 'B-1'
+    State = cbGrayed
+    DataSource = ItemForm.ItemSource
+  end
+end
+)";
+  // The form the source is on comes later: it is away under another name.
+  Form->SetName(QStringLiteral("ItemFormAway"));
+  auto* Held = new TForm(Application, 0);
+  ScopeExit Free([&] { delete Held; });
+  ASSERT_NO_THROW(ReadComponentFromText(QString::fromUtf8(HeldFormText), Held));
+  auto* Edit = editors_test::Find<TDBEditEh>(Held, "HeldEdit");
+  auto* Check = editors_test::Find<TDBCheckBoxEh>(Held, "HeldCheck");
+  EXPECT_EQ(Edit->DataSource(), nullptr);
+  EXPECT_EQ(Edit->Text(), QStringLiteral("Из описания"));
+  EXPECT_EQ(Check->State(), cbGrayed);
+  EXPECT_EQ(Items->State(), dsBrowse);
+
+  Form->SetName(QStringLiteral("ItemForm"));
+  GlobalFixupReferences();
+  ASSERT_NE(Edit->DataSource(), nullptr);
+  EXPECT_EQ(Edit->Text(), QStringLiteral("Болт"));
+  EXPECT_EQ(Check->State(), cbChecked);
+  EXPECT_EQ(Items->State(), dsBrowse);
+  EXPECT_EQ(Items->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("Болт"));
+
+  // Read again with the source at hand: the record's at once.
+  delete Held;
+  Held = new TForm(Application, 0);
+  ASSERT_NO_THROW(ReadComponentFromText(QString::fromUtf8(HeldFormText), Held));
+  EXPECT_EQ(editors_test::Find<TDBEditEh>(Held, "HeldEdit")->Text(), QStringLiteral("Болт"));
+  EXPECT_EQ(editors_test::Find<TDBCheckBoxEh>(Held, "HeldCheck")->State(), cbChecked);
+  EXPECT_EQ(Items->State(), dsBrowse);
+  EXPECT_EQ(Db1("select name || ' ' || code from de_item where id = 1"), "Болт B-1");
 }
 
 TEST_F(DBEditEhTest, ReadOnlyFieldRefusesEveryWayOfChangingIt)

@@ -907,7 +907,10 @@ TEST(PublishedObjects, EverySettingAnotherObjectCanMaskRoundTrips)
 // and read again with the field changed, or with the tables closed, it is
 // what the field then gives. Set (to what the field gives, and to the walk's
 // own values) it holds as set whatever the field gives when the description
-// is read again, both ways.
+// is read again, both ways. Every other value of the walk that loads on a
+// host bound to nothing (references and field names aside: the binding's
+// own) loads after the binding too, the references resolving only at the
+// end of the read; and no reading edits or changes a record of the tables.
 
 // The field's label, width, alignment and size at one reading.
 struct TFieldState {
@@ -963,6 +966,7 @@ public:
       T->FieldByName(QStringLiteral("amount"))->SetAsFloat(12.5);
       T->FieldByName(QStringLiteral("day"))->SetAsDateTime(EncodeDate(2024, 3, 1));
       T->Post();
+      Made = RecordText(T);
       for (const char* Name : Fields) {
         TField* F = T->FieldByName(QLatin1String(Name));
         F->SetDisplayLabel(QString::fromUtf8(S->Label) + QLatin1Char(' ') + QLatin1String(Name));
@@ -978,10 +982,35 @@ public:
       if (T->Active())
         T->Resync({});
   }
+  static String RecordText(TMemTableEh* T)
+  {
+    QStringList Values;
+    for (const char* Name : Fields)
+      Values << T->FieldByName(QLatin1String(Name))->AsString();
+    return Values.join(QLatin1Char(' '));
+  }
+  // What a reading did to the records: empty when each open table browses
+  // its one record as made.
+  String Touched() const
+  {
+    for (TMemTableEh* T : Tables) {
+      if (!T->Active())
+        continue;
+      const String Record = RecordText(T);
+      if (T->State() != dsBrowse || T->RecordCount() != 1 || Record != Made)
+        return QStringLiteral("%1 in state %2 with %3 records, the first %4")
+          .arg(T->Name())
+          .arg(Integer(T->State()))
+          .arg(T->RecordCount())
+          .arg(Record);
+    }
+    return String();
+  }
 
   TComponent Module{nullptr};
   std::vector<TMemTableEh*> Tables;
   std::vector<TDataSource*> Sources;
+  String Made;   // the record as each table was made
 };
 
 // Lines of a host at their paths from it, the lines under one collection
@@ -1076,6 +1105,18 @@ String ValueOf(TObject* Obj, const TPropInfo* Info)
   return S.isEmpty() ? WalkValue(Obj, Info) : S;
 }
 
+// Whether the walk's value loads on a host bound to nothing.
+bool LoadsAlone(const TWalkCase& Case)
+{
+  TPublishedRootEh Alone(nullptr);
+  try {
+    ReadComponentFromText(WalkDescription(Case), &Alone);
+  } catch (const Exception&) {
+    return false;
+  }
+  return true;
+}
+
 // The states a description is read in: the field as first given, changed,
 // and the tables closed.
 const TFieldState* const FieldStates[] = {&FieldFirst, &FieldThen, nullptr};
@@ -1089,6 +1130,7 @@ struct TFieldCase {
   const TPropInfo* Info;
   bool Set;
   std::array<String, 3> Bare;     // what the bare bound host holds in each state
+  bool LoadOnly = false;          // a value not the field's: only its reading is tried
 };
 
 // Reads Text into Into in the rig's state, the record shown; the value of
@@ -1102,6 +1144,10 @@ String ReadCase(TFieldRig& Rig, const TFieldCase& Case, const String& Text, TPub
     return QStringLiteral("refused: ") + E.Message();
   }
   Read = true;
+  if (const String Touched = Rig.Touched(); !Touched.isEmpty()) {
+    Read = false;
+    return QStringLiteral("the reading wrote: ") + Touched;
+  }
   Rig.Show();
   return ValueOf(Follow(Into.FindComponent(QStringLiteral("Host1")), Case.Path), Case.Info);
 }
@@ -1114,8 +1160,8 @@ String RunFieldCase(TFieldRig& Rig, const TFieldCase& Case)
   TPublishedRootEh First(nullptr);
   bool Read;
   const String Held = ReadCase(Rig, Case, BoundDescription(Case.Host, Case.Lines), First, Read);
-  if (!Read)
-    return Held;
+  if (!Read || Case.LoadOnly)
+    return Read ? String() : Held;
   if (!Case.Set && Held != Case.Bare[0])
     return QStringLiteral("holds %1, not the field's %2").arg(Held, Case.Bare[0]);
   const String Back = WriteComponentToText(&First);
@@ -1145,13 +1191,15 @@ const TWalkException FieldExceptions[] = {
   {R"(T\w+\.ControlLabel\.Width = \d+: held \d+, read back with the field changed: \d+, not \d+)",
    "an editor's label sizes itself to its caption, which is the field's label"},
   {R"(T\w+\.ControlLabel\.Caption = '': held .*)", "an empty caption is none: the label shows the field's"},
-  {R"(((TDBEditEh|TDBComboBoxEh)\.Text|(TDBDateTimeEditEh|TDBNumberEditEh)\.Value|TDBCheckBoxEh\.State) = .*: refused: )"
-   R"(Error reading Host1\.\w+: Host1: (No data source to write the field '\w+' to|no data set to write the state to) on line \d+)",
-   "a bound editor's text, value and state are its record's: set before its source is found, it has nowhere to "
-   "write them and refuses"},
-  {R"((TDBRichEditEh\.Lines|TDBLookupComboBox\.(Text|Items|ItemIndex)|TDBText\.Caption) = [\s\S]*: )"
-   R"(held (Болт|'Болт'|0), read back with the field closed: (''|-1|), not (Болт|'Болт'|0))",
-   "a bound control's text, lines, list and label are its record's"},
+  {R"((TDBRichEditEh\.Lines|TDBLookupComboBox\.(Text|Items|ItemIndex)|TDBText\.Caption|(TDBEditEh|TDBComboBoxEh)\.Text|)"
+   R"((TDBDateTimeEditEh|TDBNumberEditEh)\.Value) = [\s\S]*: )"
+   R"(held (Болт|'Болт'|0|01\.03\.2024|12,5), read back with the field closed: (''|-1|), not (Болт|'Болт'|0|01\.03\.2024|12,5))",
+   "a bound control's text, value, lines, list and label are its record's: one a description sets is shown "
+   "until the source is found, then the field's (none with the tables closed)"},
+  {R"(TDBCheckBoxEh\.State = \w+: held cbGrayed, read back with the field closed: cbUnchecked, not cbGrayed)",
+   "a bound check box's state is its record's (unchecked with the tables closed)"},
+  {R"((TDBDateTimeEditEh|TDBNumberEditEh)\.Value = '.*: refused: Error reading Host1\.Value: Could not convert .*)",
+   "the editor's value takes the editor's own type, bound or not: a text is refused"},
   {R"(TDBEdit\.(Alignment|MaxLength) = \w+: held \w+, read back with the field changed: \w+, not \w+)",
    "the platform's data-aware edit takes its alignment and longest text from its field while bound: one set "
    "gives way to the field's"},
@@ -1234,10 +1282,8 @@ TEST(PublishedObjects, EveryValueABoundFieldGivesRoundTrips)
     for (std::size_t I = 0; I < Walk.size(); ++I) {
       const TWalkCase& W = Walk[I];
       const std::array<String, 3>& V = Values[I];
-      if ((V[0] == V[1] && V[0] == V[2]) || V[1] == QLatin1String("<no object>"))
-        continue;   // not the field's
       const String Where = C->Name + QLatin1Char('.') + PathText(W.Path, W.Info->Name);
-      const auto Add = [&](const String& Value) {
+      const auto Add = [&](const String& Value, bool LoadOnly = false) {
         TPathLines With = Lines;
         if (!Value.isEmpty()) {
           const String Name =
@@ -1245,8 +1291,13 @@ TEST(PublishedObjects, EveryValueABoundFieldGivesRoundTrips)
           With.push_back({W.Path, Name + QStringLiteral(" = ") + Value});
         }
         Cases.push_back({Where + (Value.isEmpty() ? QStringLiteral(" unset") : QStringLiteral(" = ") + Value),
-                         C->Name, With, W.Path, W.Info, !Value.isEmpty(), V});
+                         C->Name, With, W.Path, W.Info, !Value.isEmpty(), V, LoadOnly});
       };
+      if ((V[0] == V[1] && V[0] == V[2]) || V[1] == QLatin1String("<no object>")) {
+        if (W.Info->Kind != TPropKind::Component && !NamesFields(W.Info->Name) && LoadsAlone(W))
+          Add(W.Value.Text, true);   // not the field's: it loads after the binding all the same
+        continue;
+      }
       if (!Done.contains(Where)) {
         Done.insert(Where);
         Add(String());
