@@ -392,8 +392,9 @@ TEST_F(GuiTest, PostedMessagesArriveInOrderOnceAndNotAfterTheControlIsFreed)
   EXPECT_FALSE(PostMessage(P, WM_USER + 100));
 }
 
-// A control that peeks at the queue while it paints (a grid's handler
-// changing its layout looks for its own messages): nothing else paints
+// A control that peeks at the queue or processes messages while it paints
+// (a grid's handler changing its layout looks for its own messages, or
+// processes them): nothing else paints
 // inside its paint, what waits to paint paints once it is over, and input
 // that came in before the paint is still seen by a peek after it.
 TEST_F(GuiTest, APeekInsideAPaintPaintsNothingElse)
@@ -413,7 +414,8 @@ TEST_F(GuiTest, APeekInsideAPaintPaintsNothingElse)
   const std::pair<const char*, std::function<void()>> Peeks[] = {
     {"a key looked for", [] { TMsg M; PeekMessage(M, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE); }},
     {"a message of its own removed", [A] { RemovePendingMessage(A, WM_USER + 102); }},
-    {"input asked after", [] { InputPending(); }}};
+    {"input asked after", [] { InputPending(); }},
+    {"the messages processed", [] { Application->ProcessMessages(); }}};
   for (const auto& [Name, Peek] : Peeks) {
     SCOPED_TRACE(Name);
     int PaintedInside = -1;
@@ -433,7 +435,7 @@ TEST_F(GuiTest, APeekInsideAPaintPaintsNothingElse)
     Application->ProcessMessages();
     EXPECT_GT(B->Paints, Painted) << "what waited to paint paints after";
   }
-  EXPECT_EQ(E->Text(), QStringLiteral("aaa"));
+  EXPECT_EQ(E->Text(), QStringLiteral("aaaa"));
 }
 
 TEST_F(GuiTest, WaitingKeyInputIsSeenBeforeItIsHandled)
