@@ -226,7 +226,7 @@ public:
   // Lets the window system hand over what input it has, holding it back.
   void Gather()
   {
-    if (!qApp || Peeking)
+    if (!qApp || Peeking || TPaintingControl::Any())
       return;
     static bool Installed = false;
     if (!Installed) {
@@ -255,6 +255,16 @@ public:
     }
   }
 };
+
+int PaintingControls = 0;
+
+} // namespace
+
+TPaintingControl::TPaintingControl() { ++PaintingControls; }
+TPaintingControl::~TPaintingControl() { --PaintingControls; }
+bool TPaintingControl::Any() { return PaintingControls > 0; }
+
+namespace {
 
 TMessageQueue& Queue()
 {

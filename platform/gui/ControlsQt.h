@@ -103,6 +103,17 @@ void DragControlGone(TControl* Control);
 void KillTimersOf(HWND Wnd);
 // Drops the posted messages that wait for a control that goes away.
 void DropPostedMessages(const TControl* Control);
+// Held while a control paints: a peek at the queue meanwhile gathers
+// nothing from the window system, whose events would paint again inside the
+// paint (the toolkit refuses a window's own, and paints the rest over it).
+class TPaintingControl {
+public:
+  TPaintingControl();
+  ~TPaintingControl();
+  TPaintingControl(const TPaintingControl&) = delete;
+  TPaintingControl& operator=(const TPaintingControl&) = delete;
+  static bool Any();
+};
 
 // Performs a message for a Qt event and answers whether the control's
 // DefaultHandler was reached (so the widget should handle the event too).

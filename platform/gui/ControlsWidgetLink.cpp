@@ -463,6 +463,7 @@ bool TWidgetLink::Wheel(QObject* Receiver, QWheelEvent* E)
 
 bool TWidgetLink::Paint(QObject* Receiver, QEvent* Event)
 {
+  const TPaintingControl Painting;
   TWidgetState* S = FControl->WidgetState();
   if (S->Client && Receiver == FControl->Widget()) {
     // The frame: filled with the control's colour, then drawn by the

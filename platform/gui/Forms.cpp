@@ -1189,6 +1189,10 @@ void TApplication::Terminate()
 
 void TApplication::ProcessMessages()
 {
+  // Inside a paint the window system's events would paint again under it:
+  // what waits is handled once the paint is over.
+  if (TPaintingControl::Any())
+    return;
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

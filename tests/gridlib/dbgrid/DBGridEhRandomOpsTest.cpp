@@ -5,7 +5,7 @@
 // freed, a pivot grid built over either table, a plain axis grid a row a
 // record on the same source), each step checked: the grids show the
 // dataset's rows, the footers and the pivot's cells equal a recount of the
-// rows, nothing is reported. Seeds of the last kind also run over a table of
+// rows, nothing is reported, the toolkit warns of nothing. Seeds of the last kind also run over a table of
 // the test server, read by an ADO query and by a memory table through a data
 // driver, both writing to it, while another user changes its rows; each step
 // the server's rows equal what the writes reported, and a dataset read since
@@ -89,7 +89,8 @@ const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {2
                                  {3, EventOps}, {9, EventOps}, {10, EventOps}, {12, EventOps}, {14, EventOps},
                                  {18, EventOps}, {23, EventOps}, {36, EventOps}, {38, EventOps}, {44, EventOps},
                                  {5002, EventOps}, {6004, EventOps}, {6023, EventOps}, {6030, EventOps},
-                                 {6085, EventOps}, {7168, EventOps}, {7266, EventOps}};
+                                 {6085, EventOps}, {7168, EventOps}, {7266, EventOps},
+                                 {7474, EventOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters, NaN or an infinity; with Inexact also tenths, thirds
@@ -295,10 +296,21 @@ public:
     if (Other)
       Other->Exec("drop table if exists ro_item");
     Application->OnException = nullptr;
+    qInstallMessageHandler(PreviousHandler);
+    Running = nullptr;
   }
 
   void Start()
   {
+    // A warning of the toolkit (a window painted inside its own paint, a
+    // painter left open) is a fault of the run like an error reported.
+    Running = this;
+    PreviousHandler = qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext& Context, const QString& Text) {
+      if (Running && Type != QtDebugMsg && Type != QtInfoMsg)
+        Running->OpFaults.push_back("the toolkit warned: " + Text.toStdString());
+      if (PreviousHandler)
+        PreviousHandler(Type, Context, Text);
+    });
     Application->OnException = [this](TObject*, Exception& E) {
       // Over the server a grid's post may be refused (a key taken, a row
       // another user changed); what the refusal left is checked against
@@ -1504,6 +1516,8 @@ private:
   axisgrid_test::TOneRowAxisGridEh* AxisGrid = nullptr;
   std::vector<std::string> OpFaults;
   std::vector<std::string> Refusals;
+  static inline TRandomRun* Running = nullptr;
+  static inline QtMessageHandler PreviousHandler = nullptr;
   std::ostringstream Log;
   // The server's table: read by a query and, through a driver, by a memory
   // table; changed by another user's session; what it holds by the writes

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using gui_test::GuiTest;
 
 namespace {
@@ -37,11 +40,15 @@ public:
   std::vector<TPoint> Downs;
   int Paints = 0;
   int Custom = 0;
+  std::function<void()> DuringPaint;
 
 protected:
   void Paint() override
   {
     ++Paints;
+    // Once: what it runs may paint again.
+    if (const auto Run = std::exchange(DuringPaint, nullptr))
+      Run();
     TCanvas* C = Canvas();
     C->Brush()->SetColor(clYellow);
     C->FillRect(ClientRect());
@@ -383,6 +390,52 @@ TEST_F(GuiTest, PostedMessagesArriveInOrderOnceAndNotAfterTheControlIsFreed)
   delete P;
   Application->ProcessMessages();
   EXPECT_FALSE(PostMessage(P, WM_USER + 100));
+}
+
+// A control that peeks at the queue or processes messages while it paints
+// (a grid's handler changing its layout looks for its own messages, or
+// processes them): nothing else paints
+// inside its paint, what waits to paint paints once it is over, and input
+// that came in before the paint is still seen by a peek after it.
+TEST_F(GuiTest, APeekInsideAPaintPaintsNothingElse)
+{
+  TForm* F = ShownForm();
+  auto* A = new TProbeControl(F);
+  A->SetBounds(0, 0, 100, 60);
+  A->SetParent(F);
+  auto* B = new TProbeControl(F);
+  B->SetBounds(120, 0, 100, 60);
+  B->SetParent(F);
+  auto* E = new TEdit(F);
+  E->SetBounds(0, 100, 100, 24);
+  E->SetParent(F);
+  E->SetFocus();
+  Application->ProcessMessages();
+  const std::pair<const char*, std::function<void()>> Peeks[] = {
+    {"a key looked for", [] { TMsg M; PeekMessage(M, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE); }},
+    {"a message of its own removed", [A] { RemovePendingMessage(A, WM_USER + 102); }},
+    {"input asked after", [] { InputPending(); }},
+    {"the messages processed", [] { Application->ProcessMessages(); }}};
+  for (const auto& [Name, Peek] : Peeks) {
+    SCOPED_TRACE(Name);
+    int PaintedInside = -1;
+    A->DuringPaint = [&, Peek = Peek] {
+      B->Invalidate();
+      const int Before = B->Paints;
+      Peek();
+      PaintedInside = B->Paints - Before;
+    };
+    QCoreApplication::postEvent(E->Widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    const int Painted = B->Paints;
+    A->Invalidate();
+    A->Update();
+    EXPECT_EQ(PaintedInside, 0);
+    TMsg M;
+    EXPECT_TRUE(PeekMessage(M, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) << "the key waits for the paint";
+    Application->ProcessMessages();
+    EXPECT_GT(B->Paints, Painted) << "what waited to paint paints after";
+  }
+  EXPECT_EQ(E->Text(), QStringLiteral("aaaa"));
 }
 
 TEST_F(GuiTest, WaitingKeyInputIsSeenBeforeItIsHandled)
