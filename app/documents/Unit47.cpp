@@ -97,7 +97,7 @@ TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
       S.Scalar("SELECT count(*) FROM stk_stocks.spec_out WHERE id_app_spec = :l", {{"l", L}}).AsInteger();
     if (S.Count("UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=:l", {{"l", L}}) != IssueLines)
       RefuseDocument(RowMovedOnText());
-    S.Exec("UPDATE mnf_app.app_spec SET state=2, gds_price=(SELECT coalesce(sum(so.price*so.cnt_gds), 0) "
+    S.Exec("UPDATE mnf_app.app_spec SET state=2, gds_price=(SELECT coalesce(round(sum(so.price*so.cnt_gds), 4), 0) "
            "FROM stk_stocks.spec_out so WHERE so.id_app_spec = :l) WHERE id=:l",
            {{"l", L}});
   });

@@ -63,9 +63,10 @@ void TForm53::FormClose(TObject*, TCloseAction&)
   app_spec_in->Close();
 }
 
-// The work cost a line is accepted with: its shift records' pay.
+// The work cost a line is accepted with: its shift records' pay, to the
+// four decimals the line holds (the server checks it so).
 static const char* const AcceptedJobPrice =
-  "job_price=coalesce((select sum(s.cena*s.kol_vo) from accounts_dep.smena s where s.i_id=as2.id_ii and "
+  "job_price=coalesce((select round(sum(s.cena*s.kol_vo), 4) from accounts_dep.smena s where s.i_id=as2.id_ii and "
   "s.id_doc_item=as2.id), 0)";
 
 // Each statement names the state it expects: a line another user changed

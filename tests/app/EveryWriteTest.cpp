@@ -618,6 +618,12 @@ protected:
     }
     return Row;
   }
+  // A foreign key's first column k is column a's: a itself, or the integer
+  // copy the server computes from it.
+  static constexpr const char* KeyOfColumn =
+    "(k.attnum = a.attnum or k.attgenerated = 's' and exists (select 1 from pg_attrdef d join pg_depend g "
+    "on g.classid = 'pg_attrdef'::regclass and g.objid = d.oid where d.adrelid = k.attrelid and d.adnum = k.attnum "
+    "and g.refobjsubid = a.attnum))";
   // Another user's value for a column: unlike the one it holds and the one
   // the case types.
   static std::string OtherValue(testsupport::OdbcSession& Db, const TFormWrite& W, const TCaseRow& Row,
@@ -627,9 +633,10 @@ protected:
     // A reference: another row of the table it names.
     const std::vector<testsupport::Row> Fk =
       Db.Rows("select c.confrelid::regclass::text, p.attname::text from pg_constraint c "
-              "join pg_attribute a on a.attrelid = c.conrelid and a.attnum = c.conkey[1] "
+              "join pg_attribute k on k.attrelid = c.conrelid and k.attnum = c.conkey[1] "
               "join pg_attribute p on p.attrelid = c.confrelid and p.attnum = c.confkey[1] "
-              "where c.contype = 'f' and c.conrelid = '" + Row.Table + "'::regclass and a.attname = '" + Column + "'");
+              "join pg_attribute a on a.attrelid = c.conrelid and a.attname = '" + Column + "' "
+              "where c.contype = 'f' and c.conrelid = '" + Row.Table + "'::regclass and " + KeyOfColumn);
     if (!Fk.empty()) {
       const std::string After = FirstValue(W.After);
       return "(select min(o." + *Fk[0][1] + ") from " + *Fk[0][0] + " o where o." + *Fk[0][1] + " is distinct from " +
@@ -848,8 +855,9 @@ protected:
         "and a.attgenerated = '' and a.attname <> 'id' "
         "and format_type(coalesce(nullif(t.typbasetype, 0), t.oid), null) in ('text', 'character varying', "
         "'integer', 'smallint', 'bigint', 'numeric', 'double precision', 'boolean', 'date') "
-        "order by exists (select 1 from pg_constraint c where c.conrelid = a.attrelid and c.contype = 'f' "
-        "and a.attnum = any(c.conkey)), format_type(coalesce(nullif(t.typbasetype, 0), t.oid), null) not in "
+        "order by exists (select 1 from pg_constraint c join pg_attribute k on k.attrelid = c.conrelid "
+        "and k.attnum = c.conkey[1] where c.conrelid = a.attrelid and c.contype = 'f' and " + KeyOfColumn + "), "
+        "format_type(coalesce(nullif(t.typbasetype, 0), t.oid), null) not in "
         "('text', 'character varying'), a.attnum limit 1");
       ASSERT_TRUE(Picked.has_value()) << "no column of " << Row.Table << " to change";
       const std::string Column = Picked->substr(0, Picked->find('|'));

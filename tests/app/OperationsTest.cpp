@@ -65,7 +65,8 @@ protected:
   static std::vector<testsupport::Row> OperationRows(const std::string& Where = "true")
   {
     testsupport::OdbcSession Db;
-    return Db.Rows("select id_type, id_state, price::text, id_inventory_items, id_proc_tech, orderby "
+    // A price is kept at the scale it was given: read as the number it is.
+    return Db.Rows("select id_type, id_state, trim_scale(price)::text, id_inventory_items, id_proc_tech, orderby "
                    "from mnf_operation.operation where " + Where + " order by id");
   }
   static void LocateType(const char* Name)
@@ -313,7 +314,7 @@ TEST_F(Operations, NewOperationIsStoredWithTheRouteAndItsProduct)
   ASSERT_EQ(Added.size(), 1u);
   EXPECT_EQ(*Added[0][0], "1");
   EXPECT_EQ(*Added[0][1], "0");
-  EXPECT_EQ(*Added[0][2], "12.5000");
+  EXPECT_EQ(*Added[0][2], "12.5");
   EXPECT_EQ(*Added[0][3], "10");
   EXPECT_EQ(*Added[0][4], "1");
   EXPECT_EQ(*Added[0][5], "6");
@@ -323,7 +324,7 @@ TEST_F(Operations, NewOperationIsStoredWithTheRouteAndItsProduct)
 TEST_F(Operations, PricesAreWrittenAsNumbers)
 {
   struct Case { const char* Typed; const char* Stored; };
-  const Case Cases[] = {{"", "0.0000"}, {"7", "7.0000"}, {"3.25", "3.2500"}, {",5", "0.5000"}, {"8,", "8.0000"}};
+  const Case Cases[] = {{"", "0"}, {"7", "7"}, {"3.25", "3.25"}, {",5", "0.5"}, {"8,", "8"}};
   Integer Id = 100;
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Typed);
@@ -425,20 +426,20 @@ TEST_F(Operations, PriceTypedOrPastedIsStoredExactlyOrRefused)
   const Case Cases[] = {
     {Typed, QStringLiteral("-5"), nullptr, Below("-5")},
     {Typed, QStringLiteral("-"), nullptr, QStringLiteral("В поле \"Цена\" должно быть число, а введено \"-\".")},
-    {Typed, QStringLiteral("1.005"), "1.0050", String()},
-    {Typed, QStringLiteral("100.001"), "100.0010", String()},
+    {Typed, QStringLiteral("1.005"), "1.005", String()},
+    {Typed, QStringLiteral("100.001"), "100.001", String()},
     {Typed, QStringLiteral("1e20"), nullptr,
      QStringLiteral("Число \"1e20\" не помещается в поле \"Цена\" (можно от 0 до 99999999999,9999).")},
-    {Pasted, QStringLiteral("1e2"), "100.0000", String()},
+    {Pasted, QStringLiteral("1e2"), "100", String()},
     {Typed, QStringLiteral("1,00005"), nullptr, Decimals("1,00005")},
     {Pasted, QStringLiteral("1,00015"), nullptr, Decimals("1,00015")},
     {Typed, QStringLiteral("0,00001"), nullptr, Decimals("0,00001")},
     {Typed, QStringLiteral("1,0005"), "1.0005", String()},
-    {Typed, QStringLiteral("1 234,50"), "1234.5000", String()},
-    {Typed, QStringLiteral("1\u00A0234,50"), "1234.5000", String()},
-    {Pasted, QStringLiteral("1 234,50"), "1234.5000", String()},
-    {Pasted, QStringLiteral("1\u00A0234,50"), "1234.5000", String()},
-    {Pasted, QStringLiteral("1\u202F234,50"), "1234.5000", String()},
+    {Typed, QStringLiteral("1 234,50"), "1234.5", String()},
+    {Typed, QStringLiteral("1\u00A0234,50"), "1234.5", String()},
+    {Pasted, QStringLiteral("1 234,50"), "1234.5", String()},
+    {Pasted, QStringLiteral("1\u00A0234,50"), "1234.5", String()},
+    {Pasted, QStringLiteral("1\u202F234,50"), "1234.5", String()},
     {Pasted, QStringLiteral("\u22125"), nullptr, Below("\u22125")},
     {Typed, QStringLiteral("\u22125"), nullptr, Below("\u22125")},
     {Pasted, QStringLiteral("99999999999,9999"), "99999999999.9999", String()},
@@ -514,7 +515,7 @@ TEST_F(Operations, ChangeUpdatesTheCurrentOperation)
   const auto Changed = OperationRows("id = 2");
   EXPECT_EQ(*Changed.at(0)[0], "3");
   EXPECT_EQ(*Changed.at(0)[1], "1");
-  EXPECT_EQ(*Changed.at(0)[2], "4.7500");
+  EXPECT_EQ(*Changed.at(0)[2], "4.75");
   EXPECT_EQ(*Changed.at(0)[4], "1");
   EXPECT_EQ(*Changed.at(0)[5], "3");
   EXPECT_EQ(OperationRows().size(), 3u);

@@ -84,7 +84,8 @@ protected:
   static std::vector<testsupport::Row> OperationRows(const std::string& Where)
   {
     testsupport::OdbcSession Db;
-    return Db.Rows("select orderby, id_type, id_state, price::text, id_inventory_items from "
+    // A price is kept at the scale it was given: read as the number it is.
+    return Db.Rows("select orderby, id_type, id_state, trim_scale(price)::text, id_inventory_items from "
                    "mnf_operation.operation where " + Where + " order by orderby, id");
   }
   static Integer CurrentRoute() { return List()->FieldByName(QStringLiteral("id"))->AsInteger(); }
@@ -369,7 +370,7 @@ TEST_F(Routes, NewRouteWithTwoOperationsInOrder)
   ASSERT_EQ(Ops.size(), 2u);
   EXPECT_EQ(*Ops[0][0], "1");
   EXPECT_EQ(*Ops[0][1], "21");
-  EXPECT_EQ(*Ops[0][3], "12.5000");
+  EXPECT_EQ(*Ops[0][3], "12.5");
   EXPECT_EQ(*Ops[1][0], "2");
   EXPECT_EQ(*Ops[1][1], "22");
   EXPECT_EQ(*Ops[1][4], "10") << "the route's product";
@@ -466,15 +467,15 @@ TEST_F(Routes, HostileInputIsStoredAsTypedOrRefused)
     {OperationPosition, QStringLiteral("'"), Refused(Position, QStringLiteral("'")), nullptr},
     {OperationPosition, QStringLiteral("';--"), Refused(Position, QStringLiteral("';--")), nullptr},
     {OperationPosition, Digits255, TooBig(Position, Digits255), nullptr},
-    {OperationPosition, QStringLiteral("１２３"), String(), "5.0000"},   // full-width digits read as digits
+    {OperationPosition, QStringLiteral("１２３"), String(), "5"},   // full-width digits read as digits
     {OperationPosition, QStringLiteral("1e309"), TooBig(Position, QStringLiteral("1e309")), nullptr},
     {OperationPosition, String(), QStringLiteral("Все поля должны быть заполнены!"), nullptr},
     {OperationPrice, QStringLiteral("'"), Refused(Price, QStringLiteral("'")), nullptr},
     {OperationPrice, QStringLiteral("';--"), Refused(Price, QStringLiteral("';--")), nullptr},
     {OperationPrice, Digits255, TooBig(Price, Digits255), nullptr},
-    {OperationPrice, QStringLiteral("１２３"), String(), "123.0000"},
+    {OperationPrice, QStringLiteral("１２３"), String(), "123"},
     {OperationPrice, QStringLiteral("1e309"), TooBig(Price, QStringLiteral("1e309")), nullptr},
-    {OperationPrice, String(), String(), "0.0000"},   // an empty price is 0
+    {OperationPrice, String(), String(), "0"},   // an empty price is 0
   };
   OpenList();
   for (const Case& C : Cases) {

@@ -42,7 +42,7 @@ protected:
     testsupport::OdbcSession Db;
     return Db.Scalar("select marka || '|' || id_nom || '|' || coalesce(id_type::text, '-') || '|' || "
                      "coalesce(id_msm::text, '-') || '|' || massa || '|' || width || '|' || thick || '|' || "
-                     "massa_kg || '|' || ral || '|' || ral_cons "
+                     "trim_scale(massa_kg) || '|' || ral || '|' || ral_cons "
                      "from cmn_inventory_items.inventory_items where " + Where).value_or("<none>");
   }
   static int Count()
@@ -165,7 +165,7 @@ TEST_F(StockItems, AddThroughTheDialog)
     EXPECT_EQ(List()->FieldByName(QStringLiteral("marka"))->AsString(), Before);
     EXPECT_FALSE(Form7->msm->Active()) << "the catalogue closes the dialog's tables";
   });
-  EXPECT_EQ(Item("marka like 'Уголок%'"), "Уголок 50х50х5|0|0|2|1.25|6000|5|0.7700|true|0.5");
+  EXPECT_EQ(Item("marka like 'Уголок%'"), "Уголок 50х50х5|0|0|2|1.25|6000|5|0.77|true|0.5");
 }
 
 // A double click opens the current item filled in; the save changes that
@@ -190,7 +190,7 @@ TEST_F(StockItems, ChangeThroughTheDialog)
     EXPECT_EQ(List()->RecNo(), RecNo);
     EXPECT_EQ(Name(), "Кронштейн КР-1");
   });
-  EXPECT_EQ(Item("id = 10"), "Кронштейн КР-1|4|2|4|1.2|250|2.5|1.1500|false|0");
+  EXPECT_EQ(Item("id = 10"), "Кронштейн КР-1|4|2|4|1.2|250|2.5|1.15|false|0");
   EXPECT_EQ(Count(), 14);
 }
 

@@ -555,10 +555,14 @@ TEST(RightsMatrix, EveryNumberAFormWritesIsHeldToItsBox)
         Box = &B;
     // A whole figure (an integer box) held by its check to whole numbers
     // within the integer range.
-    const TNumberBox Whole = {Column.c_str(), 10, 0, "a whole figure"};
-    if (Mod < 4 && !Box &&
-        Db.Scalar("SELECT count(*) FROM pg_catalog.pg_constraint WHERE conrelid = '" + Table + "'::regclass AND conname = '" +
-                  (Table.substr(Table.rfind('.') + 1) + "_" + Name).substr(0, 56) + "_whole'") != "0")
+    // (A reference kept as numeric(15,0) before keeps its 15 digits.)
+    const std::string WholeCheck =
+      Db.Scalar("SELECT pg_catalog.pg_get_constraintdef(oid) FROM pg_catalog.pg_constraint WHERE conrelid = '" + Table +
+                "'::regclass AND conname = '" + (Table.substr(Table.rfind('.') + 1) + "_" + Name).substr(0, 56) + "_whole'")
+        .value_or("");
+    const TNumberBox Whole = {Column.c_str(), WholeCheck.find("999999999999999") != std::string::npos ? 15 : 10, 0,
+                              "a whole figure"};
+    if (Mod < 4 && !Box && !WholeCheck.empty())
       Box = &Whole;
     if (Mod >= 4) {
       const int Precision = ((Mod - 4) >> 16) & 0xffff, Scale = (Mod - 4) & 0xffff;
@@ -589,7 +593,15 @@ TEST(RightsMatrix, EveryNumberAFormWritesIsHeldToItsBox)
         Db.Exec("UPDATE " + Table + " SET " + Name + " = " + Value + " WHERE ctid = " + Row);
         ADD_FAILURE() << "taken (" << Box->Box << ")";
       } catch (const std::runtime_error& E) {
-        EXPECT_NE(std::string(E.what()).find("check constraint"), std::string::npos) << E.what();
+        // A reference past the integer range is refused by the copy the
+        // server computes from it (its type), or by the foreign key on it,
+        // before the checks run; a
+        // fraction in one by the trigger that looks its row up.
+        const std::string Why = E.what();
+        EXPECT_TRUE(Why.find("check constraint") != std::string::npos || Why.find("integer out of range") != std::string::npos ||
+                    Why.find("foreign key constraint") != std::string::npos || Why.find("field overflow") != std::string::npos ||
+                    Why.find("должен быть целым") != std::string::npos)
+          << Why;
       }
       Db.Exec("ROLLBACK");
       EXPECT_EQ(Db.Scalar("SELECT " + Name + "::text FROM " + Table + " WHERE ctid = " + Row).value_or(""), Before);

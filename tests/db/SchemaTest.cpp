@@ -239,8 +239,11 @@ TEST_F(Schema, DriverReportsTheFieldTypesTheClientBinds)
     {"SELECT id FROM mnf_operation.operation", SQL_INTEGER, 10, 0, false},
     {"SELECT id FROM mnf_app.app_spec", SQL_INTEGER, 10, 0, true},
     {"SELECT id FROM cmn_inventory_items.inventory_items", SQL_NUMERIC, 15, 0, false},
-    {"SELECT id_parent FROM cmn_department.department", SQL_NUMERIC, 15, 0, false},
-    {"SELECT price FROM mnf_operation.operation", SQL_NUMERIC, 15, 4, false},
+    // References and four-decimal figures a login writes are numbers of any
+    // scale held by their checks (a typmod would round a finer figure).
+    {"SELECT id_parent FROM cmn_department.department", SQL_NUMERIC, 28, 6, false},
+    {"SELECT w_id FROM accounts_dep.smena", SQL_NUMERIC, 28, 6, false},
+    {"SELECT price FROM mnf_operation.operation", SQL_NUMERIC, 28, 6, false},
     {"SELECT massa FROM cmn_inventory_items.inventory_items", SQL_NUMERIC, 28, 6, false},
     // (Over rows the driver gives a computed number the scale of its values.)
     {"SELECT (ral_cons*2)::t_money FROM cmn_inventory_items.inventory_items WHERE id < 0", SQL_NUMERIC, 28, 6, false},

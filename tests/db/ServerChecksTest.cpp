@@ -158,66 +158,8 @@ TEST_F(ServerChecks, NotANumberIsRefusedInEveryNumberColumn)
 }
 
 // Columns a login may write that still round a finer figure to their type,
-// with why they are left so.
-const char* const IntegerKey =
-  "names a row by a foreign key to an integer key, which a column of any scale cannot carry; a fraction rounds to a "
-  "row's number before the key is checked";
-const char* const IntegerChecked = "names a shift record, an integer key its checked reference compares with";
-const char* const NumericKey =
-  "names a row as numeric(15,0), the type its key, its integer copy and the client's lookups match it by";
-const char* const FigureNotYet = "a figure the client reads at the column's scale; not yet held by a check";
-const std::map<std::string, std::string> RoundingColumns = {
-  {"accounts_dep.h_tabel.w_id", IntegerKey},
-  {"accounts_dep.norm.o_id", IntegerKey},
-  {"accounts_dep.person_temp.id_person", IntegerKey},
-  {"accounts_dep.person_temp.id_smena", IntegerChecked},
-  {"accounts_dep.smena.w_id", IntegerKey},
-  {"cmn_contractor.person.id_department", IntegerKey},
-  {"cmn_contractor.person.id_role", NumericKey},
-  {"cmn_contractor.person.id_staffpos", IntegerKey},
-  {"cmn_department.department.id_parent", NumericKey},
-  {"cmn_department.department.type", FigureNotYet},
-  {"cmn_inventory_items.inventory_items.id_msm", NumericKey},
-  {"cmn_inventory_items.inventory_items.id_nom", IntegerKey},
-  {"cmn_inventory_items.inventory_items.id_type", IntegerKey},
-  {"cmn_inventory_items.inventory_items.massa_kg", FigureNotYet},
-  {"cmn_inventory_items.nomenclature.id_department", NumericKey},
-  {"hrms_staffpos.staffpos.id_department", NumericKey},
-  {"mnf_app.app_doc.id_app_doc", NumericKey},
-  {"mnf_app.app_doc.id_app_spec", NumericKey},
-  {"mnf_app.app_doc.id_jur_person", NumericKey},
-  {"mnf_app.app_doc.id_person", NumericKey},
-  {"mnf_app.app_spec.gds_price", FigureNotYet},
-  {"mnf_app.app_spec.id_app_doc", IntegerKey},
-  {"mnf_app.app_spec.id_gds", NumericKey},
-  {"mnf_app.app_spec.id_ii", NumericKey},
-  {"mnf_app.app_spec.id_ral", NumericKey},
-  {"mnf_app.app_spec.job_price", FigureNotYet},
-  {"mnf_operation.operation.id_inventory_items", IntegerKey},
-  {"mnf_operation.operation.id_proc_tech", NumericKey},
-  {"mnf_operation.operation.id_state", NumericKey},
-  {"mnf_operation.operation.id_type", IntegerKey},
-  {"mnf_operation.operation.price", FigureNotYet},
-  {"mnf_proc_tech.proc_tech.id_gds", NumericKey},
-  {"mnf_proc_tech.proc_tech.id_inventory_items", NumericKey},
-  {"mnf_proc_tech.tp_operation.app_spec_id", IntegerKey},
-  {"mnf_proc_tech.tp_operation.operation_id", IntegerKey},
-  {"mnf_proc_tech.tp_operation.tp_id", NumericKey},
-  {"stk_purchase.purchase_doc.id_app_doc", NumericKey},
-  {"stk_purchase.purchase_doc.id_app_spec", NumericKey},
-  {"stk_purchase.purchase_doc.id_jur_person", NumericKey},
-  {"stk_purchase.purchase_doc.id_person", NumericKey},
-  {"stk_purchase.purchase_spec.id_gds", NumericKey},
-  {"stk_purchase.purchase_spec.id_purchase_doc", IntegerKey},
-  {"stk_stocks.spec_in.id_gds", NumericKey},
-  {"stk_stocks.spec_in.id_msm", NumericKey},
-  {"stk_stocks.spec_in.id_purchase_spec", IntegerKey},
-  {"stk_stocks.spec_in.id_stock_in", IntegerKey},
-  {"stk_stocks.stock_in.id_department", NumericKey},
-  {"stk_stocks.stock_in.id_jur_pers", NumericKey},
-  {"stk_stocks.stock_out.id_app_doc", NumericKey},
-  {"stk_stocks.stock_out.id_jur_pers", NumericKey},
-};
+// with why they are left so: none.
+const std::map<std::string, std::string> RoundingColumns = {};
 
 // Rule: every column of ours that any demo login (and the pre-login account)
 // may INSERT or UPDATE (has_column_privilege on pg_attribute), of a type that
@@ -431,7 +373,7 @@ INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, done, c
    WHERE as1.id_ii = ii.id AND as1.state = 1 AND pt.id = mnf_proc_tech.line_route(as1.id) AND o.id_proc_tech = pt.id
      AND o.id_type = ot.id AND as1.id = 3 ORDER BY o.orderby, o.id RETURNING id;
 UPDATE stk_stocks.spec_out SET accept = true WHERE id_app_spec = 3;
-UPDATE mnf_app.app_spec SET state = 2, gds_price = (SELECT coalesce(sum(so.price * so.cnt_gds), 0)
+UPDATE mnf_app.app_spec SET state = 2, gds_price = (SELECT coalesce(round(sum(so.price * so.cnt_gds), 4), 0)
   FROM stk_stocks.spec_out so WHERE so.id_app_spec = 3) WHERE id = 3;
 SET CONSTRAINTS ALL IMMEDIATE;
 ROLLBACK;
@@ -439,7 +381,7 @@ BEGIN;
 SELECT stk_stocks.post_receipt_line(7);
 ROLLBACK;
 BEGIN;
-UPDATE mnf_app.app_spec as2 SET accept_stock = 1, job_price = coalesce((SELECT sum(s.cena * s.kol_vo) FROM accounts_dep.smena s
+UPDATE mnf_app.app_spec as2 SET accept_stock = 1, job_price = coalesce((SELECT round(sum(s.cena * s.kol_vo), 4) FROM accounts_dep.smena s
   WHERE s.i_id = as2.id_ii AND s.id_doc_item = as2.id), 0) WHERE id = 6 AND state = 3;
 SELECT stk_stocks.post_finished_goods(4);
 SET CONSTRAINTS ALL IMMEDIATE;

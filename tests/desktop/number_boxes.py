@@ -7,7 +7,7 @@ the values they hold.
 (10)" with the operation's price. Typed over it, a price finer than the
 column keeps ("1,00005") is refused with an error box over the dialog and the
 server keeps the old price; typed over again, a grouped "1 234,5" is stored
-as 1234.5000. A new production request's line dialog takes a quantity typed
+as 1234.5. A new production request's line dialog takes a quantity typed
 over the one it holds: "-3" is refused the same way and nothing is written;
 "1 234,5" is written with the price typed ("150,25") exactly.
 
@@ -55,7 +55,8 @@ def operation_price(ui, main):
     book = next(b for b in BOOKS if b.menu == "Техпроцессы")
     windows = open_book_path(ui, main, book, "01-routes")
     dialog = windows[-1]
-    prices = "select string_agg(id || ':' || price, ',' order by id) from mnf_operation.operation"
+    # A price is kept at the scale it was given: read as the number it is.
+    prices = "select string_agg(id || ':' || trim_scale(price), ',' order by id) from mnf_operation.operation"
     before = dict(p.split(":") for p in ui.scalar(prices).split(","))
     price_box, save = book.typed[0], book.save
     type_over(ui, dialog, price_box, "1,00005")
@@ -66,7 +67,7 @@ def operation_price(ui, main):
     closes(ui, dialog, "the operation dialog")
     after = dict(p.split(":") for p in ui.scalar(prices).split(","))
     changed = {k: v for k, v in after.items() if before.get(k) != v}
-    if list(changed.values()) != ["1234.5000"]:
+    if list(changed.values()) != ["1234.5"]:
         raise Failure(f"typed '1 234,5' over the price: the server changed {changed}")
     log(f"operation price: typed '1 234,5', stored {changed}")
     for wid, what in ((windows[1], "the route dialog"), (windows[0], "the route list")):
