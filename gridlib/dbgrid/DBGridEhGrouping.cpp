@@ -417,9 +417,14 @@ void TGroupDataTreeNodeEh::SetFooterItemCount(Integer Value)
   TGridGroupDataTreeEh* Tree = Owner();
   while (FFooterItemCount < Value) {
     auto* Node = static_cast<TGroupDataTreeNodeEh*>(Tree->CreateNode(String(), nullptr));
+    TNewTreeNodeEh Hold(Node);
+    // Counted once linked, even where what the link set off raised.
+    ScopeExit Count([&] {
+      if (Node->Parent())
+        ++FFooterItemCount;
+    });
     Node->FGroupDataTreeNodeType = dntDataGroupFooterEh;
     Tree->AddNode(Node, this, naAddChildEh, false);
-    ++FFooterItemCount;
   }
   while (FFooterItemCount > Value) {
     Tree->DeleteNode(GetDataItem(GetCount() - 1), false);
@@ -1169,12 +1174,9 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddChildDataNode(const String& Text,
                                                              TObject* Data)
 {
   auto* Node = static_cast<TGroupDataTreeNodeEh*>(CreateNode(Text, Data));
-  try {
-    AddDataNode(Node, Parent, naAddChildEh, true);
-  } catch (...) {
-    delete Node;
-    throw;
-  }
+  TNewTreeNodeEh Hold(Node);
+  AddDataNode(Node, Parent, naAddChildEh, true);
+  Hold.Release();
   return Node;
 }
 
@@ -1194,10 +1196,12 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::PlaceInGroup(TGroupDataTreeNodeEh* P
     Search = false;
   }
   auto* Group = static_cast<TGroupDataTreeNodeEh*>(CreateNode(String(), nullptr));
+  TNewTreeNodeEh Hold(Group);
   if (Pos)
     AddDataNode(Group, Pos, Mode, true);
   else
     AddDataNode(Group, Parent, naAddChildEh, true);
+  Hold.Release();
   Group->FDataGroupLevel = Level;
   Group->FGroupDataTreeNodeType = dntDataGroupEh;
   Group->FDataSetRecordViewNo = RecViewNo;
@@ -1212,12 +1216,14 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::PlaceInGroup(TGroupDataTreeNodeEh* P
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::PlaceRecord(TGroupDataTreeNodeEh* Group, Integer RecViewNo)
 {
   auto* Node = static_cast<TGroupDataTreeNodeEh*>(CreateNode(String(), nullptr));
+  TNewTreeNodeEh Hold(Node);
   const Integer Count = Group->Count();
   TGroupDataTreeNodeEh* Last = Count > 0 ? Group->GetDataItem(Count - 1) : nullptr;
   // Records come in view-row order in the common case: after the last one.
   if (Last && Last->NodeType() == dntDataSetRecordEh && Last->FDataSetRecordViewNo < RecViewNo &&
       Last->FKeyValue.VType() == varInteger) {
     AddDataNode(Node, Last, naAddEh, true);
+    Hold.Release();
     return Node;
   }
   TNodeAttachModeEh Mode = naAddChildEh;
@@ -1226,6 +1232,7 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::PlaceRecord(TGroupDataTreeNodeEh* Gr
     AddDataNode(Node, Pos, Mode == naAddChildEh ? naInsertEh : Mode, true);
   else
     AddDataNode(Node, Group, naAddChildEh, true);
+  Hold.Release();
   return Node;
 }
 

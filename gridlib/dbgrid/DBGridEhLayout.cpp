@@ -828,7 +828,9 @@ TDBGridMultiTitleTreeListEh::TDBGridMultiTitleTreeListEh(TTreeNodeClassEh ItemCl
 TDBGridMultiTitleNodeEh* TDBGridMultiTitleTreeListEh::CreateChild(const String& AText, Integer AHeight, Integer AWidth)
 {
   auto* Node = static_cast<TDBGridMultiTitleNodeEh*>(CreateNode(String(), nullptr));
+  TNewTreeNodeEh Hold(Node);
   Node->CreateText(AText, AHeight, AWidth);
+  Hold.Release();
   return Node;
 }
 
@@ -842,9 +844,11 @@ TDBGridMultiTitleNodeEh* TDBGridMultiTitleTreeListEh::AddChild(TDBGridMultiTitle
                                                                 Integer AHeight, Integer AWidth,
                                                                 TNodeAttachModeEh Mode)
 {
-  std::unique_ptr<TDBGridMultiTitleNodeEh> Node(CreateChild(AText, AHeight, AWidth));
-  AddNode(Node.get(), ANode, Mode, true);
-  return Node.release();
+  auto* Node = CreateChild(AText, AHeight, AWidth);
+  TNewTreeNodeEh Hold(Node);
+  AddNode(Node, ANode, Mode, true);
+  Hold.Release();
+  return Node;
 }
 
 TDBGridMultiTitleNodeEh* TDBGridMultiTitleTreeListEh::Union(TDBGridMultiTitleNodeEh* AFrom,

@@ -273,6 +273,12 @@ TTreeListEh::~TTreeListEh()
   delete FRoot;
 }
 
+TNewTreeNodeEh::~TNewTreeNodeEh()
+{
+  if (FNode && !FNode->Parent())
+    delete FNode;
+}
+
 TBaseTreeNodeEh* TTreeListEh::CreateNode(const String& Text, TObject* Data)
 {
   TBaseTreeNodeEh* Node = FItemClass();
@@ -284,14 +290,9 @@ TBaseTreeNodeEh* TTreeListEh::CreateNode(const String& Text, TObject* Data)
 
 TBaseTreeNodeEh* TTreeListEh::AddChild(const String& Text, TBaseTreeNodeEh* Parent, TObject* Data)
 {
-  TBaseTreeNodeEh* Node = CreateNode(Text, Data);
-  try {
-    AddNode(Node, Parent, naAddChildEh, true);
-  } catch (...) {
-    delete Node;
-    throw;
-  }
-  return Node;
+  TNewTreeNodeEh Node(CreateNode(Text, Data));
+  AddNode(Node.Get(), Parent, naAddChildEh, true);
+  return Node.Release();
 }
 
 static bool IsChildMode(TNodeAttachModeEh Mode)
@@ -345,8 +346,8 @@ void TTreeListEh::Link(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, TNod
     const Integer NewLevel = Parent->FLevel + 1;
     if (NewLevel != Node->FLevel && NewLevel + SubtreeHeight(Node) > FMaxLevel)
       throw Exception(QStringLiteral("TBaseTreeNodeEh.SetLevel: Max level exceed - %1").arg(FMaxLevel));
-    Node->FParent = Parent;
-    Parent->FHasChildren = true;
+    // The node names its parent once it is in the parent's list: a list
+    // that cannot grow leaves it unlinked.
     if (Mode == naAddChildEh) {
       Node->FIndex = Parent->Add(Node);
     } else if (Mode == naAddChildFirstEh) {
@@ -357,6 +358,8 @@ void TTreeListEh::Link(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, TNod
       Parent->Insert(At, Node);
       Node->FIndex = At;
     }
+    Node->FParent = Parent;
+    Parent->FHasChildren = true;
     Node->SetLevel(NewLevel);
     if (ReIndex && Mode == naAddChildFirstEh)
       ReindexChildren(Parent, false, -1, -1);

@@ -7,6 +7,7 @@
 #include "platform/rtl/Classes.h"
 
 #include <functional>
+#include <utility>
 
 class TBaseTreeNodeEh;
 class TTreeListEh;
@@ -94,6 +95,23 @@ private:
   Integer FVisibleIndex = -1;
   TObjectListEh FVisibleItems;
   bool FVisibleItemsObsolete = false;
+};
+
+// Holds a node just made until it is linked into its tree: one whose link
+// failed is freed as the holder goes; once linked the tree owns it, even
+// where what the link set off raised.
+class TNewTreeNodeEh {
+public:
+  explicit TNewTreeNodeEh(TBaseTreeNodeEh* Node) : FNode(Node) {}
+  ~TNewTreeNodeEh();
+  TNewTreeNodeEh(const TNewTreeNodeEh&) = delete;
+  TNewTreeNodeEh& operator=(const TNewTreeNodeEh&) = delete;
+  // The caller keeps the node, linked or not.
+  TBaseTreeNodeEh* Get() const { return FNode; }
+  TBaseTreeNodeEh* Release() { return std::exchange(FNode, nullptr); }
+
+private:
+  TBaseTreeNodeEh* FNode;
 };
 
 class TTreeListEh : public TComponent {

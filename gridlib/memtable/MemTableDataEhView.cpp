@@ -1707,9 +1707,15 @@ TMemRecViewEh* TMemoryTreeListEh::AddChild(const String& Name, TMemRecViewEh* Pa
   if (!Parent)
     Parent = MemRoot();
   auto* Node = static_cast<TMemRecViewEh*>(CreateNode(Name, nullptr));
+  TNewTreeNodeEh Hold(Node);
   Node->FRec = MemRecord;
   Node->FRecordsView = FRecordsViewEh;
   FNodeOfRec[MemRecord] = Node;
+  // A node that never reached the tree is no record's.
+  ScopeExit Forget([&] {
+    if (!Node->Parent())
+      FNodeOfRec.erase(MemRecord);
+  });
   const Integer N = Parent->NodesCount();
   TRecordsListEh* List = MemRecord->RecordsList();
   const bool Last = FRecordsViewEh->SortOrder().isEmpty() &&
@@ -1720,6 +1726,7 @@ TMemRecViewEh* TMemoryTreeListEh::AddChild(const String& Name, TMemRecViewEh* Pa
     AddNode(Node, Parent, naAddChildEh, true);
   else
     AddNode(Node, Parent->GetNodeItem(Place), naInsertEh, true);
+  Hold.Release();
   SetNewNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
   return Node;
 }
