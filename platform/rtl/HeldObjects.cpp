@@ -9,16 +9,18 @@
 
 namespace {
 
-// The GUI runs on one thread, and so do the libraries' calls.
-Integer CallDepth = 0;
+// Each thread has its own calls on its stack (a report made in the
+// background walks its tables on a thread of its own): what one defers and
+// holds is its own, and no thread sees another's calls running.
+thread_local Integer CallDepth = 0;
 std::vector<TObject*>& WaitingFrees()
 {
-  static std::vector<TObject*> Frees;
+  static thread_local std::vector<TObject*> Frees;
   return Frees;
 }
 std::vector<THeldObject*>& HeldObjects()
 {
-  static std::vector<THeldObject*> Held;
+  static thread_local std::vector<THeldObject*> Held;
   return Held;
 }
 
