@@ -32,7 +32,10 @@ def log(text):
 
 
 # Only a guard against a hang: the tests wait for the program, not a clock.
-HANG_GUARD = 300.0
+# A sanitizer build runs several times slower, and its desktop tests run
+# many at once, so its guard is longer.
+SANITIZED = any(v in os.environ for v in ("ASAN_OPTIONS", "TSAN_OPTIONS"))
+HANG_GUARD = 900.0 if SANITIZED else 300.0
 
 
 def wait_for(what, probe, timeout=HANG_GUARD, pause=0.2):
