@@ -447,10 +447,11 @@ inline TObject* Step(TObject* Obj, const String& Segment)
 }
 
 // One step from a host to an object its description sets in place: a
-// sub-object ("Font") or the first item of a collection ("Columns[0]").
+// sub-object ("Font") or an item of a collection ("Columns[0]").
 struct TWalkStep {
   String Name;
   bool Item = false;
+  Integer Index = 0; // of the item
 };
 using TWalkPath = std::vector<TWalkStep>;
 
@@ -459,7 +460,7 @@ inline String PathText(const TWalkPath& Path, const String& Leaf = String())
 {
   QStringList Parts;
   for (const TWalkStep& S : Path)
-    Parts << (S.Item ? S.Name + QStringLiteral("[0]") : S.Name);
+    Parts << (S.Item ? S.Name + QStringLiteral("[%1]").arg(S.Index) : S.Name);
   if (!Leaf.isEmpty())
     Parts << Leaf;
   return Parts.join(QLatin1Char('.'));
@@ -471,7 +472,7 @@ struct TWalkVisitor {
   // An object entered (the host first, at the empty path), and left once
   // everything under it has been met.
   std::function<void(TObject* Obj, const TWalkPath& Path)> Entered, Left;
-  // A collection Owner publishes, met before its first item is entered.
+  // A collection Owner publishes, met before its items are entered.
   std::function<void(TObject* Owner, const TPropInfo* Info, TCollection* Items, const TWalkPath& Path)> Collection;
   // A property of Owner that is not entered: a value, an event, a
   // reference to another component, a list of lines.
@@ -510,7 +511,10 @@ inline void WalkObject(TObject* Obj, const TWalkPath& Path, const TWalkVisitor& 
         continue;
       }
       Deeper.push_back({Info->Name, true});
-      WalkObject(Items->Items(0), Deeper, Visit, Depth, Seen);
+      for (Integer I = 0; I < Items->Count(); ++I) {
+        Deeper.back().Index = I;
+        WalkObject(Items->Items(I), Deeper, Visit, Depth, Seen);
+      }
     } else if (InPlace && !dynamic_cast<TStrings*>(Sub)) {
       Deeper.push_back({Info->Name, false});
       WalkObject(Sub, Deeper, Visit, Depth, Seen);
@@ -525,8 +529,8 @@ inline void WalkObject(TObject* Obj, const TWalkPath& Path, const TWalkVisitor& 
 } // namespace detail
 
 // The one walk of the censuses: from Host, every object its description
-// sets in place, as it is written (a sub-object, a sub-component, the first
-// item of a collection, made when it has none), entered once and down to
+// sets in place, as it is written (a sub-object, a sub-component, each item
+// of a collection, one made when it has none), entered once and down to
 // Depth steps; every published property of each met on the way.
 inline void WalkPublished(TObject* Host, const TWalkVisitor& Visit, std::size_t Depth = 4)
 {

@@ -31,12 +31,12 @@ TEST(PublishedObjects, EveryPublishedNameIsRegistered)
 // The walk below: every property of each creatable component the list of
 // published names registers, and of every object its description sets in
 // place as WalkPublished meets them (sub-objects, sub-components, a
-// collection's first item; four steps deep), of every kind, set by a
-// description to a value other than its own, holds after loading, is
-// written and reads back.
+// collection's items, one made if it has none; four steps deep), of every
+// kind, set by a description to a value other than its own, holds after
+// loading, is written and reads back.
 
 // The lines of a host that set Lines ("Leaf = Value") at Path, items
-// written whole.
+// written whole (an item at Index after as many empty ones).
 String PathLines(const TWalkPath& Path, std::size_t From, const QStringList& Lines, const String& Indent)
 {
   String Dotted;
@@ -45,7 +45,10 @@ String PathLines(const TWalkPath& Path, std::size_t From, const QStringList& Lin
       Dotted += Path[I].Name + QLatin1Char('.');
       continue;
     }
-    return Indent + Dotted + Path[I].Name + QStringLiteral(" = <\n") + Indent + QStringLiteral("  item\n") +
+    String Before;
+    for (Integer K = 0; K < Path[I].Index; ++K)
+      Before += Indent + QStringLiteral("  item\n") + Indent + QStringLiteral("  end\n");
+    return Indent + Dotted + Path[I].Name + QStringLiteral(" = <\n") + Before + Indent + QStringLiteral("  item\n") +
            PathLines(Path, I + 1, Lines, Indent + QStringLiteral("    ")) + Indent + QStringLiteral("  end>\n");
   }
   String Text;
@@ -59,7 +62,7 @@ TObject* Follow(TObject* Obj, const TWalkPath& Path)
   for (const TWalkStep& S : Path) {
     if (!Obj)
       return nullptr;
-    Obj = Step(Obj, S.Item ? S.Name + QStringLiteral("[0]") : S.Name);
+    Obj = Step(Obj, S.Item ? S.Name + QStringLiteral("[%1]").arg(S.Index) : S.Name);
   }
   return Obj;
 }
@@ -638,7 +641,7 @@ TEST(PublishedObjects, SettingsThatDependOnAnotherRoundTrip)
 // The census of settings another object can mask. Enumerated from the
 // registry: every class registered by name that a description can make
 // alone; for each, every property the walk above collects for it (sub-
-// objects, sub-components and a collection's first item included, as
+// objects, sub-components and a collection's items included, as
 // WalkPublished meets them), set as follows, the description written and
 // read back. The host then holds what the first reading held (where the
 // case says what that is, it holds that too), and a second writing is the
@@ -860,7 +863,7 @@ TEST(PublishedObjects, EverySettingAnotherObjectCanMaskRoundTrips)
 
 // The census of values a bound field gives. Enumerated from the registry:
 // every registered class a description can make alone whose objects (the host,
-// its sub-objects, sub-components and a collection's first item, as
+// its sub-objects, sub-components and a collection's items, as
 // WalkPublished meets them) publish a reference typed for data sources or
 // datasets. The references are bound in turn to the sources (or tables) of
 // another module, each string property named after fields (...Field,
@@ -1289,7 +1292,7 @@ TEST(PublishedObjects, EveryValueABoundFieldGivesRoundTrips)
 
 // Every collection a description can fill: each registered class a
 // description can make alone, each collection WalkPublished meets from it
-// (through its sub-objects, sub-components and a collection's first item,
+// (through its sub-objects, sub-components and a collection's items,
 // made when it has none; four steps deep). An item added there whose making
 // fails at any one of its allocations leaves the collection as it was, and
 // the host writes and frees whole.
