@@ -39,7 +39,9 @@
 #include <QSet>
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace published_rig {
 
@@ -442,6 +444,98 @@ inline TObject* Step(TObject* Obj, const String& Segment)
     return C && Index < C->Count() ? C->Items(Index) : nullptr;
   }
   return Value;
+}
+
+// One step from a host to an object its description sets in place: a
+// sub-object ("Font") or an item of a collection ("Columns[0]").
+struct TWalkStep {
+  String Name;
+  bool Item = false;
+  Integer Index = 0; // of the item
+};
+using TWalkPath = std::vector<TWalkStep>;
+
+// "Columns[0].Title.Font", ending with Leaf when there is one.
+inline String PathText(const TWalkPath& Path, const String& Leaf = String())
+{
+  QStringList Parts;
+  for (const TWalkStep& S : Path)
+    Parts << (S.Item ? S.Name + QStringLiteral("[%1]").arg(S.Index) : S.Name);
+  if (!Leaf.isEmpty())
+    Parts << Leaf;
+  return Parts.join(QLatin1Char('.'));
+}
+
+// What the walk of a host meets, each with the path from the host of the
+// object it belongs to; a call left empty is not made.
+struct TWalkVisitor {
+  // An object entered (the host first, at the empty path), and left once
+  // everything under it has been met.
+  std::function<void(TObject* Obj, const TWalkPath& Path)> Entered, Left;
+  // A collection Owner publishes, met before its items are entered.
+  std::function<void(TObject* Owner, const TPropInfo* Info, TCollection* Items, const TWalkPath& Path)> Collection;
+  // A property of Owner that is not entered: a value, an event, a
+  // reference to another component, a list of lines.
+  std::function<void(TObject* Owner, const TPropInfo* Info, const TWalkPath& Path)> Property;
+};
+
+namespace detail {
+
+inline void WalkObject(TObject* Obj, const TWalkPath& Path, const TWalkVisitor& Visit, std::size_t Depth,
+                       QSet<TObject*>& Seen)
+{
+  if (!Obj || Seen.contains(Obj) || Path.size() > Depth)
+    return;
+  Seen.insert(Obj);
+  if (Visit.Entered)
+    Visit.Entered(Obj, Path);
+  for (const TPropInfo* Info : Obj->ClassType()->Properties()) {
+    TObject* Sub = (Info->Kind == TPropKind::Class || Info->Kind == TPropKind::Collection ||
+                    Info->Kind == TPropKind::Component)
+                     ? Info->GetObj(Obj)
+                     : nullptr;
+    auto* SubComp = dynamic_cast<TComponent*>(Sub);
+    // In place as a description writes it; a list of lines is a value.
+    const bool InPlace = Info->Kind == TPropKind::Class || Info->Kind == TPropKind::Collection ||
+                         (SubComp && SubComp->ComponentStyle().Contains(csSubComponent));
+    TWalkPath Deeper = Path;
+    if (auto* Items = dynamic_cast<TCollection*>(Sub)) {
+      if (Visit.Collection)
+        Visit.Collection(Obj, Info, Items, Path);
+      try {
+        if (Items->Count() == 0)
+          Items->Add();
+      } catch (const Exception& E) {
+        ADD_FAILURE() << "the first item of " << PathText(Path, Info->Name).toStdString()
+                      << " is not made: " << E.Message().toStdString();
+        continue;
+      }
+      Deeper.push_back({Info->Name, true});
+      for (Integer I = 0; I < Items->Count(); ++I) {
+        Deeper.back().Index = I;
+        WalkObject(Items->Items(I), Deeper, Visit, Depth, Seen);
+      }
+    } else if (InPlace && !dynamic_cast<TStrings*>(Sub)) {
+      Deeper.push_back({Info->Name, false});
+      WalkObject(Sub, Deeper, Visit, Depth, Seen);
+    } else if (Visit.Property) {
+      Visit.Property(Obj, Info, Path);
+    }
+  }
+  if (Visit.Left)
+    Visit.Left(Obj, Path);
+}
+
+} // namespace detail
+
+// The one walk of the censuses: from Host, every object its description
+// sets in place, as it is written (a sub-object, a sub-component, each item
+// of a collection, one made when it has none), entered once and down to
+// Depth steps; every published property of each met on the way.
+inline void WalkPublished(TObject* Host, const TWalkVisitor& Visit, std::size_t Depth = 4)
+{
+  QSet<TObject*> Seen;
+  detail::WalkObject(Host, {}, Visit, Depth, Seen);
 }
 
 // Every name the libraries' classes publish, with the registered class a

@@ -125,27 +125,30 @@ TEST_P(PublishedNames, LoadWriteBackAndReadAgain)
   }
 }
 
-// Every object a description reaches through a host's published
-// sub-objects and collections is registered as the class it is, so the names
-// its own class publishes are read and written, not those of a base.
-void CheckReachable(TObject* Obj, const String& Path, QSet<TObject*>& Seen, QStringList& Unregistered)
+// Every object a description reaches from a host, as the census walk
+// meets it six steps deep (each object entered, each collection and list of
+// lines on the way), is registered as the class it is, so the names its own
+// class publishes are read and written, not those of a base.
+QStringList Unregistered(TObject* Host, const String& HostName)
 {
-  if (!Obj || Seen.contains(Obj) || Path.count(QLatin1Char('.')) > 6)
-    return;
-  Seen.insert(Obj);
-  TClass C = Obj->ClassType();
-  if (GetClass(ClassNameOf(C)) != C)
-    Unregistered << Path + QStringLiteral(": ") + ClassNameOf(C);
-  for (const TPropInfo* P : C->Properties()) {
-    if (P->Kind != TPropKind::Class && P->Kind != TPropKind::Collection)
-      continue;
-    TObject* Sub = P->GetObj(Obj);
-    CheckReachable(Sub, Path + QLatin1Char('.') + P->Name, Seen, Unregistered);
-    if (auto* Items = dynamic_cast<TCollection*>(Sub))
-      for (Integer I = 0; I < Items->Count(); ++I)
-        CheckReachable(Items->Items(I), Path + QLatin1Char('.') + P->Name + QStringLiteral("[%1]").arg(I), Seen,
-                       Unregistered);
-  }
+  QStringList Found;
+  const auto Check = [&](TObject* Obj, const String& Where) {
+    TClass C = Obj ? Obj->ClassType() : nullptr;
+    if (C && GetClass(ClassNameOf(C)) != C)
+      Found << (Where.isEmpty() ? HostName : HostName + QLatin1Char('.') + Where) + QStringLiteral(": ") +
+                 ClassNameOf(C);
+  };
+  TWalkVisitor Visit;
+  Visit.Entered = [&](TObject* Obj, const TWalkPath& Path) { Check(Obj, PathText(Path)); };
+  Visit.Collection = [&](TObject*, const TPropInfo* Info, TCollection* Items, const TWalkPath& Path) {
+    Check(Items, PathText(Path, Info->Name));
+  };
+  Visit.Property = [&](TObject* Owner, const TPropInfo* Info, const TWalkPath& Path) {
+    if (Info->Kind == TPropKind::Class)
+      Check(dynamic_cast<TStrings*>(Info->GetObj(Owner)), PathText(Path, Info->Name));
+  };
+  WalkPublished(Host, Visit, 6);
+  return Found;
 }
 
 TEST(PublishedObjects, EveryReachableObjectIsRegisteredAsItsClass)
@@ -178,10 +181,8 @@ TEST(PublishedObjects, EveryReachableObjectIsRegisteredAsItsClass)
                           .arg(Host, Body);
     TPublishedRootEh Root(nullptr);
     ASSERT_NO_THROW(ReadComponentFromText(Text, &Root)) << Text.toStdString();
-    QSet<TObject*> Seen;
-    QStringList Unregistered;
-    CheckReachable(Root.FindComponent(QStringLiteral("Host1")), Host, Seen, Unregistered);
-    EXPECT_TRUE(Unregistered.isEmpty()) << Unregistered.join(QLatin1Char('\n')).toStdString();
+    const QStringList Wrong = Unregistered(Root.FindComponent(QStringLiteral("Host1")), Host);
+    EXPECT_TRUE(Wrong.isEmpty()) << Wrong.join(QLatin1Char('\n')).toStdString();
   }
 }
 

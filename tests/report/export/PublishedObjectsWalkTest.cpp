@@ -28,28 +28,15 @@ TEST(PublishedObjects, EveryPublishedNameIsRegistered)
   EXPECT_TRUE(Missing.isEmpty()) << Missing.join(QLatin1Char('\n')).toStdString();
 }
 
-// The walk below: every property a creatable component publishes, of every
+// The walk below: every property of each creatable component the list of
+// published names registers, and of every object its description sets in
+// place as WalkPublished meets them (sub-objects, sub-components, a
+// collection's items, one made if it has none; four steps deep), of every
 // kind, set by a description to a value other than its own, holds after
 // loading, is written and reads back.
 
-// One step from a host to the object a property belongs to: a sub-object
-// ("Font") or the first item of a collection ("Columns[0]").
-struct TWalkStep {
-  String Name;
-  bool Item = false;
-};
-using TWalkPath = std::vector<TWalkStep>;
-
-String PathText(const TWalkPath& Path, const String& Leaf)
-{
-  String S;
-  for (const TWalkStep& Step : Path)
-    S += Step.Name + (Step.Item ? QStringLiteral("[0].") : QStringLiteral("."));
-  return S + Leaf;
-}
-
 // The lines of a host that set Lines ("Leaf = Value") at Path, items
-// written whole.
+// written whole (an item at Index after as many empty ones).
 String PathLines(const TWalkPath& Path, std::size_t From, const QStringList& Lines, const String& Indent)
 {
   String Dotted;
@@ -58,7 +45,10 @@ String PathLines(const TWalkPath& Path, std::size_t From, const QStringList& Lin
       Dotted += Path[I].Name + QLatin1Char('.');
       continue;
     }
-    return Indent + Dotted + Path[I].Name + QStringLiteral(" = <\n") + Indent + QStringLiteral("  item\n") +
+    String Before;
+    for (Integer K = 0; K < Path[I].Index; ++K)
+      Before += Indent + QStringLiteral("  item\n") + Indent + QStringLiteral("  end\n");
+    return Indent + Dotted + Path[I].Name + QStringLiteral(" = <\n") + Before + Indent + QStringLiteral("  item\n") +
            PathLines(Path, I + 1, Lines, Indent + QStringLiteral("    ")) + Indent + QStringLiteral("  end>\n");
   }
   String Text;
@@ -72,7 +62,7 @@ TObject* Follow(TObject* Obj, const TWalkPath& Path)
   for (const TWalkStep& S : Path) {
     if (!Obj)
       return nullptr;
-    Obj = Step(Obj, S.Item ? S.Name + QStringLiteral("[0]") : S.Name);
+    Obj = Step(Obj, S.Item ? S.Name + QStringLiteral("[%1]").arg(S.Index) : S.Name);
   }
   return Obj;
 }
@@ -309,40 +299,17 @@ TObject* MadeAlone(const String& Host, TPublishedRootEh& Bare)
   return Bare.FindComponent(QStringLiteral("Host1"));
 }
 
-// Collects the cases of every property of Owner (at Path from the host),
-// entering sub-objects and one item of each collection.
-void CollectCases(const TWalkContext& Base, TObject* Owner, const String& Host, const TWalkPath& Path,
-                  std::vector<TWalkCase>& Cases, TWalkOutcome& Out, QSet<TObject*>& Seen)
+// Collects the cases of every property the walk meets on Host.
+void CollectCases(const TWalkContext& Base, TObject* Host, const String& HostName, std::vector<TWalkCase>& Cases,
+                  TWalkOutcome& Out)
 {
-  if (!Owner || Seen.contains(Owner) || Path.size() > 4)
-    return;
-  Seen.insert(Owner);
-  for (const TPropInfo* Info : Owner->ClassType()->Properties()) {
-    TObject* Sub = (Info->Kind == TPropKind::Class || Info->Kind == TPropKind::Collection ||
-                    Info->Kind == TPropKind::Component)
-                     ? Info->GetObj(Owner)
-                     : nullptr;
-    auto* SubComp = dynamic_cast<TComponent*>(Sub);
-    const bool InPlace = Info->Kind == TPropKind::Class || Info->Kind == TPropKind::Collection ||
-                         (SubComp && SubComp->ComponentStyle().Contains(csSubComponent));
-    if (auto* Items = dynamic_cast<TCollection*>(Sub)) {
-      TWalkPath Deeper = Path;
-      Deeper.push_back({Info->Name, true});
-      if (Items->Count() == 0)
-        Items->Add();
-      CollectCases(Base, Items->Items(0), Host, Deeper, Cases, Out, Seen);
-      continue;
-    }
-    if (InPlace && !dynamic_cast<TStrings*>(Sub)) {
-      TWalkPath Deeper = Path;
-      Deeper.push_back({Info->Name, false});
-      CollectCases(Base, Sub, Host, Deeper, Cases, Out, Seen);
-      continue;
-    }
-    if (!Info->Writable() && !dynamic_cast<TStrings*>(Sub))
-      continue;   // read only: nothing a description sets
+  TWalkVisitor Visit;
+  Visit.Property = [&](TObject* Owner, const TPropInfo* Info, const TWalkPath& Path) {
+    const bool Lines = Info->Kind == TPropKind::Class && dynamic_cast<TStrings*>(Info->GetObj(Owner));
+    if (!Info->Writable() && !Lines)
+      return;   // read only: nothing a description sets
     if (dynamic_cast<TComponent*>(Owner) && Info->Name == QLatin1String("Name"))
-      continue;   // a component's name: the walk finds the host by it
+      return;   // a component's name: the walk finds the host by it
     for (const TWalkKind& K : WalkKinds) {
       if (!K.Fits(Info, Owner))
         continue;
@@ -351,13 +318,14 @@ void CollectCases(const TWalkContext& Base, TObject* Owner, const String& Host, 
       C.Info = Info;
       const TWalkValues Values = K.Values(C);
       if (Values.empty())
-        Out.Unheld << Host + QLatin1Char('.') + PathText(Path, Info->Name) +
+        Out.Unheld << HostName + QLatin1Char('.') + PathText(Path, Info->Name) +
                         QStringLiteral(" (%1): no other value").arg(QLatin1String(K.Kind));
       for (const TWalkValue& V : Values)
-        Cases.push_back({Host, Path, Info, K.Kind, V});
+        Cases.push_back({HostName, Path, Info, K.Kind, V});
       break;
     }
-  }
+  };
+  WalkPublished(Host, Visit);
 }
 
 void RunCase(const TWalkCase& Case, TWalkOutcome& Out)
@@ -470,8 +438,7 @@ TEST(PublishedObjects, EveryPropertyOfAComponentRoundTrips)
     if (!BareBack.FindComponent(QStringLiteral("Host1")))
       continue;   // a part of another control (an editor's label), written by it
     std::vector<TWalkCase> Cases;
-    QSet<TObject*> Seen;
-    CollectCases({nullptr, nullptr, &Bare}, Owner, Host, {}, Cases, Out, Seen);
+    CollectCases({nullptr, nullptr, &Bare}, Owner, Host, Cases, Out);
     for (const TWalkCase& Case : Cases)
       RunCase(Case, Out);
   }
@@ -674,10 +641,11 @@ TEST(PublishedObjects, SettingsThatDependOnAnotherRoundTrip)
 // The census of settings another object can mask. Enumerated from the
 // registry: every class registered by name that a description can make
 // alone; for each, every property the walk above collects for it (sub-
-// objects and a collection's first item included), set as follows, the
-// description written and read back. The host then holds what the first
-// reading held (where the case says what that is, it holds that too), and a
-// second writing is the first.
+// objects, sub-components and a collection's items included, as
+// WalkPublished meets them), set as follows, the description written and
+// read back. The host then holds what the first reading held (where the
+// case says what that is, it holds that too), and a second writing is the
+// first.
 //  - Under a parent: for each ParentX the host publishes, with X published
 //    by the host and by its parent (a band for a report's control, a panel
 //    for any other), every property at or under X (each of a font's) is
@@ -848,8 +816,7 @@ TEST(PublishedObjects, EverySettingAnotherObjectCanMaskRoundTrips)
       continue;   // a part of another control, written by it
     std::vector<TWalkCase> Walk;
     TWalkOutcome Ignored;
-    QSet<TObject*> Seen;
-    CollectCases({nullptr, nullptr, &Bare}, Owner, C->Name, {}, Walk, Ignored, Seen);
+    CollectCases({nullptr, nullptr, &Bare}, Owner, C->Name, Walk, Ignored);
     const std::size_t Before = Cases.size();
     CollectMaskCases(C->Name, Owner, Walk, Cases);
     if (Cases.size() > Before)
@@ -895,22 +862,22 @@ TEST(PublishedObjects, EverySettingAnotherObjectCanMaskRoundTrips)
 
 
 // The census of values a bound field gives. Enumerated from the registry:
-// every registered class a description can make alone whose objects (the
-// host, its sub-objects and a collection's first item, as the walk collects
-// them) publish a reference typed for data sources or datasets. The
-// references are bound in turn to the sources (or tables) of another
-// module, each string property named after fields (...Field, ...Fields,
-// ...FieldName(s)) to a field: the first of the table's fields the host
-// reads bound to. A value of the walk that differs between two readings of
-// the bound host, the field's label, width, alignment and size changed
-// between them, is the field's. Left unset it follows the field: written
-// and read again with the field changed, or with the tables closed, it is
-// what the field then gives. Set (to what the field gives, and to the walk's
-// own values) it holds as set whatever the field gives when the description
-// is read again, both ways. Every other value of the walk that loads on a
-// host bound to nothing (references and field names aside: the binding's
-// own) loads after the binding too, the references resolving only at the
-// end of the read; and no reading edits or changes a record of the tables.
+// every registered class a description can make alone whose objects (the host,
+// its sub-objects, sub-components and a collection's items, as
+// WalkPublished meets them) publish a reference typed for data sources or
+// datasets. The references are bound in turn to the sources (or tables) of
+// another module, each string property named after fields (...Field,
+// ...Fields, ...FieldName(s)) to a field: the first of the table's fields the
+// host reads bound to. A value of the walk that differs between two readings
+// of the bound host, the field's label, width, alignment and size changed
+// between them, is the field's. Left unset it follows the field: written and
+// read again with the field changed, or with the tables closed, it is what the
+// field then gives. Set (to what the field gives, and to the walk's own
+// values) it holds as set whatever the field gives when the description is
+// read again, both ways. Every other value of the walk that loads on a host
+// bound to nothing (references and field names aside: the binding's own) loads
+// after the binding too, the references resolving only at the end of the read;
+// and no reading edits or changes a record of the tables.
 
 // The field's label, width, alignment and size at one reading.
 struct TFieldState {
@@ -1048,31 +1015,22 @@ bool NamesFields(const String& Name)
   return Pattern.match(Name).hasMatch();
 }
 
-// The lines that bind Owner's references and field names (at Path from the
-// host) to Field; Taken counts the references bound so far.
-void CollectBindings(const TFieldRig& Rig, TObject* Owner, const TWalkPath& Path, const String& Field,
-                     TPathLines& Lines, Integer& Taken, QSet<TObject*>& Seen)
+// The lines that bind the references and field names the walk meets on
+// Host to Field, each object's field names after all lines under it; Taken
+// counts the references bound.
+void CollectBindings(const TFieldRig& Rig, TObject* Host, const String& Field, TPathLines& Lines, Integer& Taken)
 {
-  if (!Owner || Seen.contains(Owner) || Path.size() > 4)
-    return;
-  Seen.insert(Owner);
   TComponent Plain(nullptr);
-  TPathLines Fields;
-  for (const TPropInfo* Info : Owner->ClassType()->Properties()) {
-    TObject* Sub = (Info->Kind == TPropKind::Class || Info->Kind == TPropKind::Collection) ? Info->GetObj(Owner)
-                                                                                            : nullptr;
-    if (auto* Items = dynamic_cast<TCollection*>(Sub)) {
-      TWalkPath Deeper = Path;
-      Deeper.push_back({Info->Name, true});
-      if (Items->Count() == 0)
-        Items->Add();
-      CollectBindings(Rig, Items->Items(0), Deeper, Field, Lines, Taken, Seen);
-    } else if (Sub && !dynamic_cast<TStrings*>(Sub)) {
-      TWalkPath Deeper = Path;
-      Deeper.push_back({Info->Name, false});
-      CollectBindings(Rig, Sub, Deeper, Field, Lines, Taken, Seen);
-    } else if (Info->Kind == TPropKind::Component && Info->Writable() && Info->AcceptsObject &&
-               !Info->AcceptsObject(&Plain)) {
+  std::vector<TPathLines> Fields;   // of each object entered and not yet left
+  TWalkVisitor Visit;
+  Visit.Entered = [&](TObject*, const TWalkPath&) { Fields.emplace_back(); };
+  Visit.Left = [&](TObject*, const TWalkPath&) {
+    Lines.insert(Lines.end(), Fields.back().begin(), Fields.back().end());
+    Fields.pop_back();
+  };
+  Visit.Property = [&](TObject*, const TPropInfo* Info, const TWalkPath& Path) {
+    if (Info->Kind == TPropKind::Component && Info->Writable() && Info->AcceptsObject &&
+        !Info->AcceptsObject(&Plain)) {
       const std::size_t Turn = std::size_t(Taken) % Rig.Sources.size();
       if (Info->AcceptsObject(Rig.Sources[Turn])) {
         Lines.push_back({Path, Info->Name + QStringLiteral(" = FieldRig.") + Rig.Sources[Turn]->Name()});
@@ -1082,10 +1040,10 @@ void CollectBindings(const TFieldRig& Rig, TObject* Owner, const TWalkPath& Path
         ++Taken;
       }
     } else if (Info->Kind == TPropKind::String && Info->Writable() && NamesFields(Info->Name)) {
-      Fields.push_back({Path, Info->Name + QStringLiteral(" = '%1'").arg(Field)});
+      Fields.back().push_back({Path, Info->Name + QStringLiteral(" = '%1'").arg(Field)});
     }
-  }
-  Lines.insert(Lines.end(), Fields.begin(), Fields.end());
+  };
+  WalkPublished(Host, Visit);
 }
 
 String BoundDescription(const String& Host, const TPathLines& Lines)
@@ -1226,10 +1184,8 @@ TEST(PublishedObjects, EveryValueABoundFieldGivesRoundTrips)
       TObject* Owner = MadeAlone(C->Name, Bare);
       Integer Taken = 0;
       Lines.clear();
-      if (Owner) {
-        QSet<TObject*> Seen;
-        CollectBindings(Rig, Owner, {}, QLatin1String(Field), Lines, Taken, Seen);
-      }
+      if (Owner)
+        CollectBindings(Rig, Owner, QLatin1String(Field), Lines, Taken);
       if (!Owner || Taken == 0) {
         Alone = false;
         break;
@@ -1257,8 +1213,7 @@ TEST(PublishedObjects, EveryValueABoundFieldGivesRoundTrips)
         }
         if (S == 0) {
           TWalkOutcome Ignored;
-          QSet<TObject*> Walked;
-          CollectCases({nullptr, nullptr, At[0].get()}, Host, C->Name, {}, Walk, Ignored, Walked);
+          CollectCases({nullptr, nullptr, At[0].get()}, Host, C->Name, Walk, Ignored);
           Values.resize(Walk.size());
         }
         for (std::size_t I = 0; I < Walk.size(); ++I) {
@@ -1336,41 +1291,11 @@ TEST(PublishedObjects, EveryValueABoundFieldGivesRoundTrips)
 }
 
 // Every collection a description can fill: each registered class a
-// description can make alone, each collection reached from it through its
-// published objects (a collection's first item entered too). An item added
-// there whose making fails at any one of its allocations leaves the
-// collection as it was, and the host writes and frees whole.
-
-// The paths ("Columns", "Columns[0].Footers") of every collection under Obj.
-void CollectCollections(TObject* Obj, const QStringList& Path, QList<QStringList>& Found, QSet<TObject*>& Seen)
-{
-  if (!Obj || Seen.contains(Obj) || Path.size() > 4)
-    return;
-  Seen.insert(Obj);
-  for (const TPropInfo* Info : Obj->ClassType()->Properties()) {
-    if (Info->Kind != TPropKind::Class && Info->Kind != TPropKind::Collection && Info->Kind != TPropKind::Component)
-      continue;
-    TObject* Sub = Info->GetObj(Obj);
-    auto* SubComp = dynamic_cast<TComponent*>(Sub);
-    if (!Sub || dynamic_cast<TStrings*>(Sub) || (SubComp && !SubComp->ComponentStyle().Contains(csSubComponent)))
-      continue;
-    QStringList Deeper = Path;
-    Deeper << Info->Name;
-    if (auto* Items = dynamic_cast<TCollection*>(Sub)) {
-      Found << Deeper;
-      try {
-        if (Items->Count() == 0)
-          Items->Add();
-      } catch (const Exception&) {
-        continue;
-      }
-      Deeper.last() += QStringLiteral("[0]");
-      CollectCollections(Items->Items(0), Deeper, Found, Seen);
-      continue;
-    }
-    CollectCollections(Sub, Deeper, Found, Seen);
-  }
-}
+// description can make alone, each collection WalkPublished meets from it
+// (through its sub-objects, sub-components and a collection's items,
+// made when it has none; four steps deep). An item added there whose making
+// fails at any one of its allocations leaves the collection as it was, and
+// the host writes and frees whole.
 
 // The collection at Path, its items before it made as the walk made them.
 TCollection* CollectionAt(TObject* Host, const QStringList& Path)
@@ -1401,8 +1326,11 @@ TEST(PublishedObjects, AnItemThatCannotBeMadeLeavesItsCollectionAsItWas)
       TObject* Owner = MadeAlone(C->Name, Bare);
       if (!Owner)
         continue;
-      QSet<TObject*> Seen;
-      CollectCollections(Owner, {}, Paths, Seen);
+      TWalkVisitor Visit;
+      Visit.Collection = [&](TObject*, const TPropInfo* Info, TCollection*, const TWalkPath& Path) {
+        Paths << PathText(Path, Info->Name).split(QLatin1Char('.'));
+      };
+      WalkPublished(Owner, Visit);
     }
     for (const QStringList& Path : Paths) {
       const String Where = C->Name + QLatin1Char('.') + Path.join(QLatin1Char('.'));
