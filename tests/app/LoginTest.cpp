@@ -516,15 +516,9 @@ TEST_F(LoginDb, TypedAccountCannotAddConnectionAttributes)
 TEST_F(LoginDb, LoginsWithConnectionStringCharactersSignIn)
 {
   const char* const Logins[] = {"ko;n}b", "{br", "{x}", "o'n\\e;"};
-  {
-    testsupport::OdbcSession Db;
-    for (const char* L : Logins) {
-      std::string Quoted = L;
-      for (std::size_t I = 0; (I = Quoted.find('"', I)) != std::string::npos; I += 2)
-        Quoted.insert(I, 1, '"');
-      Db.Exec("create role \"" + Quoted + "\" login password 'p;a}s{s=1'");
-    }
-  }
+  std::vector<std::unique_ptr<testsupport::TestLogin>> Made;
+  for (const char* L : Logins)
+    Made.push_back(std::make_unique<testsupport::TestLogin>(L, "p;a}s{s=1"));
   StartClient();
   for (const char* L : Logins) {
     SCOPED_TRACE(L);
@@ -570,18 +564,9 @@ TEST_F(LoginDb, ServerAndDatabaseFromTheCommandLine)
 // file says; a login the server adds to a group gets that group's rights.
 TEST_F(LoginDb, ServerGroupsDecideTheMenu)
 {
-  {
-    testsupport::OdbcSession Db;
-    // Each with the connection limit and lock timeout a site gives a login.
-    for (const char* Role : {"ivanova LOGIN PASSWORD 'ivanova2025' IN ROLE velmora_clerk",
-                             "petrova LOGIN PASSWORD 'petrova2025' IN ROLE velmora_economist",
-                             "dvoe LOGIN PASSWORD 'dvoe2025' IN ROLE velmora_clerk, velmora_user"}) {
-      Db.Exec(std::string("DO $$ BEGIN CREATE ROLE ") + Role + " CONNECTION LIMIT 8; "
-              "EXCEPTION WHEN duplicate_object THEN NULL; END $$");
-      const std::string Name(Role, std::string_view(Role).find(' '));
-      Db.Exec("ALTER ROLE " + Name + " SET lock_timeout = '5s'");
-    }
-  }
+  const testsupport::TestLogin Ivanova("ivanova", "ivanova2025", "velmora_clerk");
+  const testsupport::TestLogin Petrova("petrova", "petrova2025", "velmora_economist");
+  const testsupport::TestLogin Sovmest("sovmest", "sovmest2025", "velmora_clerk, velmora_user");
   WriteRights("[Rights]\nClerks=sys, master, tehnolog\nApprovers=kladov, econom, ivanova\n");
   // CleanOut: also the roles book ("Администрарование"), which only the administrators may write.
   struct Case { const char* Login; bool Books; bool Reports; bool CleanOut; };
@@ -590,7 +575,7 @@ TEST_F(LoginDb, ServerGroupsDecideTheMenu)
     {"kladov", false, false, false}, {"econom", false, true, false}, {"ivanova", false, false, false},
     {"petrova", false, true, false},
     // In two groups: the clerk's and the ordinary user's, as on the server.
-    {"dvoe", true, true, false},
+    {"sovmest", true, true, false},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Login);

@@ -334,14 +334,12 @@ TEST(RightsMatrix, LoginOutsideTheGroupsIsSeen)
 {
   testsupport::ResetDatabase();
   testsupport::OdbcSession Db;
-  Db.Exec("DO $$ BEGIN CREATE ROLE lone LOGIN CONNECTION LIMIT 8; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
-  Db.Exec("ALTER ROLE lone SET lock_timeout = '5s'");
+  const testsupport::TestLogin Lone("lone", "lone2025");
   Db.Exec("GRANT USAGE ON SCHEMA stk_stocks TO lone");
   Db.Exec("GRANT UPDATE (count) ON stk_stocks.stock TO lone");
   const std::vector<std::string> Seen = CellsNotAsTheFormsNeed(Db);
   Db.Exec("REVOKE ALL ON stk_stocks.stock FROM lone");
   Db.Exec("REVOKE ALL ON SCHEMA stk_stocks FROM lone");
-  Db.Exec("DROP ROLE lone");
   ASSERT_EQ(Seen.size(), 1u);
   EXPECT_EQ(Seen[0].substr(0, Seen[0].find(':')), "lone|stk_stocks.stock|UPDATE");
 }

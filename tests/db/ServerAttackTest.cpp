@@ -579,11 +579,9 @@ protected:
   {
     ServerAttack::SetUp();
     // A login in two groups: the clerk's and the ordinary user's.
-    Owner->Exec("DO $$ BEGIN CREATE ROLE dvoe LOGIN CONNECTION LIMIT 8 PASSWORD 'dvoe2025'; "
-                "EXCEPTION WHEN duplicate_object THEN NULL; END $$");
-    Owner->Exec("ALTER ROLE dvoe SET lock_timeout = '5s'");
-    Owner->Exec("GRANT velmora_clerk, velmora_user TO dvoe");
+    Dvoe.emplace("dvoe", "dvoe2025", "velmora_clerk, velmora_user");
   }
+  std::optional<testsupport::TestLogin> Dvoe;
   // The demo enterprise again, after a probe that changed it.
   void Reset()
   {
@@ -1323,16 +1321,13 @@ bool NumberShownElsewhere(const Account& Reader, const std::string& Pid)
 TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
 {
   // A login of no group, and a role of no group and no session to compare.
-  Owner->Exec("DO $$ BEGIN CREATE ROLE velmora_outsider LOGIN CONNECTION LIMIT 8 PASSWORD 'outsider2025'; "
-              "EXCEPTION WHEN duplicate_object THEN NULL; END $$");
-  Owner->Exec("ALTER ROLE velmora_outsider SET lock_timeout = '5s'");
+  const testsupport::TestLogin Outsider("velmora_outsider", "outsider2025");
   Owner->Exec("DO $$ BEGIN CREATE ROLE velmora_nobody NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
-  struct DropRoles {
+  struct DropRole {
     OdbcSession& Owner;
-    ~DropRoles()
+    ~DropRole()
     {
       try {
-        Owner.Exec("DROP ROLE IF EXISTS velmora_outsider");
         Owner.Exec("DROP ROLE IF EXISTS velmora_nobody");
       } catch (const std::runtime_error&) {
       }

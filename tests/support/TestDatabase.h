@@ -79,4 +79,24 @@ std::set<long long> OtherBackends(OdbcSession& Session);
 std::set<long long> OtherBackendsOnce(OdbcSession& Session,
                                       const std::function<bool(const std::set<long long>&)>& Wanted);
 
+// A login a test adds to the server, as a site adds one: made with what
+// db/login_limits.sql gives every login (a demo login's connection limit and
+// settings, its lock timeout among them) and dropped when the test ends,
+// with what it holds of the databases. The server's logins are thus what a
+// site has whatever order the tests run in, and the census of their limits
+// holds beside them. Test programs run at once against one server: a name
+// is one program's own. A login left by a killed run is taken over.
+class TestLogin {
+public:
+  // InRoles: "velmora_clerk, velmora_user", or empty.
+  TestLogin(std::string Name, const std::string& Password, const std::string& InRoles = {});
+  ~TestLogin();
+  TestLogin(const TestLogin&) = delete;
+  TestLogin& operator=(const TestLogin&) = delete;
+  const std::string& Name() const { return FName; }
+
+private:
+  std::string FName;
+};
+
 }  // namespace testsupport

@@ -1226,11 +1226,11 @@ class ConnectionStringTest : public ::testing::TestWithParam<TKind> {
 protected:
   static void SetUpTestSuite()
   {
-    Exec("do $$ begin if not exists (select from pg_roles where rolname = 'dt_odd_user') then "
-         "create role dt_odd_user login; end if; end $$");
-    Exec("alter role dt_odd_user password 'p;a}}s{s+%41 x'");
+    OddUser = std::make_unique<testsupport::TestLogin>("dt_odd_user", "p;a}}s{s+%41 x");
     Exec("grant connect on database velmora to dt_odd_user");
   }
+  static void TearDownTestSuite() { OddUser.reset(); }
+  static inline std::unique_ptr<testsupport::TestLogin> OddUser;
 };
 
 TEST_P(ConnectionStringTest, PasswordWithSeparatorsAndBracesWorks)
