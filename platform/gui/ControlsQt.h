@@ -105,10 +105,12 @@ void KillTimersOf(HWND Wnd);
 void DropPostedMessages(const TControl* Control);
 // Held while a control paints: a peek at the queue meanwhile gathers
 // nothing from the window system, whose events would paint again inside the
-// paint (the toolkit refuses a window's own, and paints the rest over it).
+// paint (the toolkit refuses a window's own, and paints the rest over it);
+// and whatever loop runs inside (a modal form, a message box, a menu) paints
+// the painting control's window only once the outermost paint is over.
 class TPaintingControl {
 public:
-  TPaintingControl();
+  explicit TPaintingControl(QWidget* Surface);
   ~TPaintingControl();
   TPaintingControl(const TPaintingControl&) = delete;
   TPaintingControl& operator=(const TPaintingControl&) = delete;
