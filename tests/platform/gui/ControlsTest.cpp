@@ -471,6 +471,8 @@ struct TLoopScene {
   TProbeControl* Neighbour = nullptr;
   TEdit* Edit = nullptr;
   TForm* Other = nullptr;
+  // The width the loop had the window system give the painting window.
+  int ResizedTo = 0;
 };
 
 // A nested loop run by a handler inside a paint, and the answer it must come
@@ -536,6 +538,21 @@ const TNestedLoop NestedLoops[] = {
      const Integer R = M->ShowModal();
      delete M;
      return R;
+   }, mrOk},
+  {"ModalFormWhileThePaintingWindowIsResized", [](TLoopScene& S) {
+     auto* M = new TForm(Application, 0);
+     M->SetBounds(60, 60, 200, 120);
+     const int Width = S.Form->Widget()->width();
+     S.ResizedTo = Width + 40;
+     // The window system resizes and exposes the window under the modal one.
+     gui_test::WhenReady([M] { return M->Widget()->isVisible(); }, [&S, M] {
+       S.Form->Widget()->windowHandle()->resize(S.ResizedTo, S.Form->Widget()->height());
+       QTimer::singleShot(50, M->Widget(), [M] { M->SetModalResult(mrOk); });
+     });
+     const Integer R = M->ShowModal();
+     delete M;
+     // The window takes its new size once its paint is over.
+     return R == mrOk && S.Form->Widget()->width() == Width ? R : mrNone;
    }, mrOk},
   {"ShowMessage", [](TLoopScene&) {
      AnswerBox(QStringLiteral("OK"));
@@ -681,7 +698,10 @@ TEST_P(NestedLoopInPaint, PaintsThePaintingWindowOnlyAfterThePaint)
   qInstallMessageHandler(Kept);
   ToolkitWarnings = nullptr;
 
-  EXPECT_EQ(Painted, Plain) << "painted after as a paint without the loop";
+  if (S.ResizedTo)
+    EXPECT_EQ(S.Form->Widget()->width(), S.ResizedTo) << "the window system's resize reaches the window after the paint";
+  else
+    EXPECT_EQ(Painted, Plain) << "painted after as a paint without the loop";
   EXPECT_EQ(Answer, Loop.Expected) << "the loop's window took its answer";
   EXPECT_EQ(PaintedInside, 0) << "the painting window painted inside its paint";
   EXPECT_EQ(S.Painter->NestedPaints, 0);
