@@ -271,6 +271,7 @@ class TPaintHold : public QObject {
 public:
   // The top-level windows whose paint is on the stack, one entry a paint.
   std::vector<QPointer<QWidget>> Painting;
+  std::vector<std::function<void()>> After;
 
   void Enter(QWidget* Window)
   {
@@ -287,6 +288,8 @@ public:
     Painting.pop_back();
     if (!Painting.empty())
       return;
+    for (const std::function<void()>& Action : std::exchange(After, {}))
+      Action();
     for (THeld& H : std::exchange(Held, {})) {
       if (!H.Window)
         continue;
@@ -336,11 +339,13 @@ private:
   };
   std::vector<THeld> Held;
 
+public:
   bool IsPainting(const QWidget* W) const
   {
     return std::any_of(Painting.begin(), Painting.end(), [W](const QPointer<QWidget>& P) { return P == W; });
   }
 
+private:
   THeld& HeldFor(QWidget* W)
   {
     for (THeld& H : Held)
@@ -372,6 +377,16 @@ TPaintingControl::~TPaintingControl()
 }
 
 bool TPaintingControl::Any() { return PaintingControls > 0; }
+
+bool TPaintingControl::Paints(const QWidget* Window) { return Window && PaintHold().IsPainting(Window->window()); }
+
+void TPaintingControl::AfterPaint(std::function<void()> Action)
+{
+  if (PaintHold().Painting.empty())
+    Action();
+  else
+    PaintHold().After.push_back(std::move(Action));
+}
 
 namespace {
 

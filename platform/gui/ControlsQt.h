@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QGestureEvent;
@@ -115,6 +116,10 @@ public:
   TPaintingControl(const TPaintingControl&) = delete;
   TPaintingControl& operator=(const TPaintingControl&) = delete;
   static bool Any();
+  // Whether Window's paint is on the stack.
+  static bool Paints(const QWidget* Window);
+  // Runs Action once the outermost paint is over.
+  static void AfterPaint(std::function<void()> Action);
 };
 
 // Performs a message for a Qt event and answers whether the control's

@@ -13,6 +13,7 @@
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Themes.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QAbstractEventDispatcher>
@@ -935,7 +936,20 @@ void TCustomForm::WMActivate(TMessage& M)
     Application->FormActivated(this);
 }
 
-void TCustomForm::CMRelease(TMessage&) { delete this; }
+void TCustomForm::CMRelease(TMessage&)
+{
+  // Delivered by a loop that a handler of the form's own paint ran: the
+  // form goes once the paint is over, through the queue again.
+  if (HandleAllocated() && TPaintingControl::Paints(Widget())) {
+    auto Form = std::make_shared<THeld<TCustomForm>>(this);
+    TPaintingControl::AfterPaint([Form] {
+      if (*Form)
+        (*Form)->Release();
+    });
+    return;
+  }
+  delete this;
+}
 
 void TCustomForm::CMActivate(TMessage&)
 {

@@ -711,6 +711,29 @@ TEST_P(NestedLoopInPaint, PaintsThePaintingWindowOnlyAfterThePaint)
 INSTANTIATE_TEST_SUITE_P(GuiTest, NestedLoopInPaint, ::testing::ValuesIn(NestedLoops),
                          [](const ::testing::TestParamInfo<TNestedLoop>& I) { return std::string(I.param.Name); });
 
+// A form released by a handler inside its own paint, which then runs a loop
+// (a message box): the form goes once the paint is over, not under it.
+TEST_F(GuiTest, AFormReleasedInsideItsPaintGoesAfterThePaint)
+{
+  TForm* F = ShownForm();
+  auto* P = new TProbeControl(F);
+  P->SetBounds(0, 0, 100, 60);
+  P->SetParent(F);
+  Application->ProcessMessages();
+  const QPointer<QWidget> Window(F->Widget());
+  bool LiveInside = false;
+  P->DuringPaint = [&] {
+    F->Release();
+    AnswerBox(QStringLiteral("OK"));
+    ShowMessage(QStringLiteral("Документ закрыт"));
+    LiveInside = IsLiveControl(F) && Window;
+  };
+  P->Invalidate();
+  P->Update();
+  EXPECT_TRUE(LiveInside) << "the form stays while its paint is on the stack";
+  EXPECT_TRUE(gui_test::EventsUntil([&] { return !IsLiveControl(F) && !Window; }, 10000)) << "the form goes after";
+}
+
 TEST_F(GuiTest, WaitingKeyInputIsSeenBeforeItIsHandled)
 {
   TForm* F = ShownForm();
