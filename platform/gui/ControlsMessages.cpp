@@ -378,6 +378,10 @@ TPaintingControl::~TPaintingControl()
 
 bool TPaintingControl::Any() { return PaintingControls > 0; }
 
+int TPaintingControl::ModalLoopStarts() { return std::exchange(PaintingControls, 0); }
+
+void TPaintingControl::ModalLoopEnds(int PaintsUnder) { PaintingControls += PaintsUnder; }
+
 bool TPaintingControl::Paints(const QWidget* Window) { return Window && PaintHold().IsPainting(Window->window()); }
 
 void TPaintingControl::AfterPaint(std::function<void()> Action)

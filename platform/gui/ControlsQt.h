@@ -120,6 +120,11 @@ public:
   static bool Paints(const QWidget* Window);
   // Runs Action once the outermost paint is over.
   static void AfterPaint(std::function<void()> Action);
+  // A modal window's loop counts its own paints: the windows under it take
+  // no input and their paints wait, so a peek inside it gathers as ever.
+  // Answers the paints under it, given back as the loop ends.
+  static int ModalLoopStarts();
+  static void ModalLoopEnds(int PaintsUnder);
 };
 
 // Performs a message for a Qt event and answers whether the control's

@@ -94,6 +94,7 @@ struct TModalFrame {
   QPointer<QWidget> Owner;
   QPointer<QWindow> OldTransientParent;
   std::vector<QPointer<QWidget>> Disabled;
+  int PaintsUnder = 0;
 };
 
 std::vector<TModalFrame>& ModalFrames()
@@ -210,6 +211,7 @@ TModalWindowGuard::TModalWindowGuard(QWidget* Modal) : FModal(Modal)
   for (QWidget* W : QApplication::topLevelWidgets())
     if (W != Modal && IsOwnerWindow(W) && !WindowDisabledByModal(W))
       Frame.Disabled.emplace_back(W);
+  Frame.PaintsUnder = TPaintingControl::ModalLoopStarts();
   ModalFrames().push_back(std::move(Frame));
 }
 
@@ -222,6 +224,7 @@ void TModalWindowGuard::Release()
   auto It = std::find_if(Frames.begin(), Frames.end(), [this](const TModalFrame& F) { return F.Key == FModal; });
   if (It == Frames.end())
     return;
+  TPaintingControl::ModalLoopEnds(It->PaintsUnder);
   const QPointer<QWidget> Modal = It->Modal, Owner = It->Owner;
   if (Modal && Modal->windowHandle())
     Modal->windowHandle()->setTransientParent(It->OldTransientParent);

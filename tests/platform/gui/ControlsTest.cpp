@@ -711,6 +711,39 @@ TEST_P(NestedLoopInPaint, PaintsThePaintingWindowOnlyAfterThePaint)
 INSTANTIATE_TEST_SUITE_P(GuiTest, NestedLoopInPaint, ::testing::ValuesIn(NestedLoops),
                          [](const ::testing::TestParamInfo<TNestedLoop>& I) { return std::string(I.param.Name); });
 
+// A modal form opened by a handler inside a paint is a program of its own
+// while it runs: its code peeks and processes messages as ever (a progress
+// form's Cancel, an editor's keys), since the windows under it take no input.
+TEST_F(GuiTest, AModalFormOpenedInsideAPaintProcessesItsOwnMessages)
+{
+  TForm* F = ShownForm();
+  auto* P = new TProbeControl(F);
+  P->SetBounds(0, 0, 100, 60);
+  P->SetParent(F);
+  Application->ProcessMessages();
+  auto* M = new TForm(Application, 0);
+  M->SetBounds(60, 60, 200, 120);
+  auto* E = new TEdit(M);
+  E->SetParent(M);
+  String Typed;
+  bool Seen = false;
+  gui_test::WhenReady([M] { return M->Widget()->isVisible(); }, [&] {
+    E->SetFocus();
+    QCoreApplication::postEvent(E->Widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    TMsg Msg;
+    Seen = PeekMessage(Msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE);
+    Application->ProcessMessages();
+    Typed = E->Text();
+    M->SetModalResult(mrOk);
+  });
+  P->DuringPaint = [M] { M->ShowModal(); };
+  P->Invalidate();
+  P->Update();
+  EXPECT_TRUE(Seen) << "a peek in the modal form sees its key";
+  EXPECT_EQ(Typed, QStringLiteral("a"));
+  delete M;
+}
+
 // A form released by a handler inside its own paint, which then runs a loop
 // (a message box): the form goes once the paint is over, not under it.
 TEST_F(GuiTest, AFormReleasedInsideItsPaintGoesAfterThePaint)
