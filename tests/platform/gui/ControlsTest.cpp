@@ -462,6 +462,14 @@ TEST_F(GuiTest, APeekInsideAPaintPaintsNothingElse)
 
 namespace {
 
+TProbeControl* ProbeAt(TForm* F, Integer Left)
+{
+  auto* P = new TProbeControl(F);
+  P->SetBounds(Left, 0, 100, 60);
+  P->SetParent(F);
+  return P;
+}
+
 // Where a handler that runs a nested loop paints from: a form with the
 // painting control, a neighbour on the same window and an edit, and a
 // second form the loop may look at.
@@ -644,12 +652,8 @@ TEST_P(NestedLoopInPaint, PaintsThePaintingWindowOnlyAfterThePaint)
   const TNestedLoop& Loop = GetParam();
   TLoopScene S;
   S.Form = ShownForm();
-  S.Painter = new TProbeControl(S.Form);
-  S.Painter->SetBounds(0, 0, 100, 60);
-  S.Painter->SetParent(S.Form);
-  S.Neighbour = new TProbeControl(S.Form);
-  S.Neighbour->SetBounds(120, 0, 100, 60);
-  S.Neighbour->SetParent(S.Form);
+  S.Painter = ProbeAt(S.Form, 0);
+  S.Neighbour = ProbeAt(S.Form, 120);
   S.Edit = new TEdit(S.Form);
   S.Edit->SetBounds(0, 100, 100, 24);
   S.Edit->SetParent(S.Form);
@@ -717,9 +721,7 @@ INSTANTIATE_TEST_SUITE_P(GuiTest, NestedLoopInPaint, ::testing::ValuesIn(NestedL
 TEST_F(GuiTest, AModalFormOpenedInsideAPaintProcessesItsOwnMessages)
 {
   TForm* F = ShownForm();
-  auto* P = new TProbeControl(F);
-  P->SetBounds(0, 0, 100, 60);
-  P->SetParent(F);
+  TProbeControl* P = ProbeAt(F, 0);
   Application->ProcessMessages();
   auto* M = new TForm(Application, 0);
   M->SetBounds(60, 60, 200, 120);
@@ -749,9 +751,7 @@ TEST_F(GuiTest, AModalFormOpenedInsideAPaintProcessesItsOwnMessages)
 TEST_F(GuiTest, AFormReleasedInsideItsPaintGoesAfterThePaint)
 {
   TForm* F = ShownForm();
-  auto* P = new TProbeControl(F);
-  P->SetBounds(0, 0, 100, 60);
-  P->SetParent(F);
+  TProbeControl* P = ProbeAt(F, 0);
   Application->ProcessMessages();
   const QPointer<QWidget> Window(F->Widget());
   bool LiveInside = false;
