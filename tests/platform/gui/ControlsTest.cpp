@@ -491,27 +491,6 @@ struct TNestedLoop {
   Integer Expected;
 };
 
-QAbstractButton* BoxButton(const String& Text)
-{
-  auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-  if (!Box || !Box->isVisible() || !Box->windowHandle() || !Box->windowHandle()->isExposed())
-    return nullptr;
-  for (QAbstractButton* B : Box->buttons())
-    if (B->text() == Text)
-      return B;
-  return nullptr;
-}
-
-// Presses a message box's button as a user does, through its window.
-void AnswerBox(const String& Text)
-{
-  gui_test::WhenReady([Text] { return BoxButton(Text) != nullptr; }, [Text] {
-    QAbstractButton* B = BoxButton(Text);
-    QWidget* Top = B->window();
-    QTest::mouseClick(Top->windowHandle(), Qt::LeftButton, Qt::NoModifier, B->mapTo(Top, B->rect().center()));
-  });
-}
-
 QMenu* ShownMenu()
 {
   auto* M = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -563,24 +542,24 @@ const TNestedLoop NestedLoops[] = {
      return R == mrOk && S.Form->Widget()->width() == Width ? R : mrNone;
    }, mrOk},
   {"ShowMessage", [](TLoopScene&) {
-     AnswerBox(QStringLiteral("OK"));
+     gui_test::AnswerBox(QStringLiteral("OK"));
      ShowMessage(QStringLiteral("Запись сохранена"));
      return Integer(IDOK);
    }, IDOK},
   {"MessageDlg", [](TLoopScene&) {
-     AnswerBox(QStringLiteral("Нет"));
+     gui_test::AnswerBox(QStringLiteral("Нет"));
      return MessageDlg(QStringLiteral("Удалить строку?"), mtConfirmation, {mbYes, mbNo});
    }, mrNo},
   {"MessageBox", [](TLoopScene& S) {
-     AnswerBox(QStringLiteral("Отмена"));
+     gui_test::AnswerBox(QStringLiteral("Отмена"));
      return MessageBox(S.Form, QStringLiteral("Сохранить изменения?"), QStringLiteral("Склад"), MB_YESNOCANCEL);
    }, IDCANCEL},
   {"ShowMessageBox", [](TLoopScene&) {
-     AnswerBox(QStringLiteral("Повторить"));
+     gui_test::AnswerBox(QStringLiteral("Повторить"));
      return ShowMessageBox(QStringLiteral("Сервер не ответил"), QString(), MB_RETRYCANCEL);
    }, IDRETRY},
   {"ShowException", [](TLoopScene&) {
-     AnswerBox(QStringLiteral("OK"));
+     gui_test::AnswerBox(QStringLiteral("OK"));
      Application->ShowException(Exception(QStringLiteral("Нет связи с сервером")));
      return Integer(IDOK);
    }, IDOK},
@@ -757,7 +736,7 @@ TEST_F(GuiTest, AFormReleasedInsideItsPaintGoesAfterThePaint)
   bool LiveInside = false;
   P->DuringPaint = [&] {
     F->Release();
-    AnswerBox(QStringLiteral("OK"));
+    gui_test::AnswerBox(QStringLiteral("OK"));
     ShowMessage(QStringLiteral("Документ закрыт"));
     LiveInside = IsLiveControl(F) && Window;
   };
