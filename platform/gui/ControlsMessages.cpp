@@ -271,6 +271,7 @@ class TPaintHold : public QObject {
 public:
   // The top-level windows whose paint is on the stack, one entry a paint.
   std::vector<QPointer<QWidget>> Painting;
+  // What is to run once the outermost paint is over.
   std::vector<std::function<void()>> After;
 
   void Enter(QWidget* Window)
@@ -331,7 +332,13 @@ public:
     }
   }
 
+  bool IsPainting(const QWidget* W) const
+  {
+    return std::any_of(Painting.begin(), Painting.end(), [W](const QPointer<QWidget>& P) { return P == W; });
+  }
+
 private:
+  // What waits for the end of the outermost paint, a window each.
   struct THeld {
     QPointer<QWidget> Window;
     bool Exposed = false;
@@ -339,13 +346,6 @@ private:
   };
   std::vector<THeld> Held;
 
-public:
-  bool IsPainting(const QWidget* W) const
-  {
-    return std::any_of(Painting.begin(), Painting.end(), [W](const QPointer<QWidget>& P) { return P == W; });
-  }
-
-private:
   THeld& HeldFor(QWidget* W)
   {
     for (THeld& H : Held)
