@@ -512,7 +512,8 @@ void AnswerMenu(bool Pick)
 // point of the message boxes, the common dialogs' run (the input box
 // stands for them: one routine runs them all), the popup menus (a popup
 // menu's and an edit's own), the application's HandleMessage and
-// ProcessMessages, and the screenshot's wait for what is pending.
+// ProcessMessages, and the screenshot's wait for what is pending. The
+// libraries' own loops (a drop-down form's, a report's) run through these.
 const TNestedLoop NestedLoops[] = {
   {"ModalForm", [](TLoopScene&) {
      auto* M = new TForm(Application, 0);
