@@ -13,9 +13,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -258,11 +260,137 @@ public:
 
 int PaintingControls = 0;
 
+// While a paint is on the stack, any loop that runs the toolkit's events (a
+// modal form, a message box, a menu, a peek) could paint the window being
+// painted again, under the painter still open on it: the toolkit warns of a
+// recursive repaint and leaves the window flushed half drawn, or crashes.
+// What would paint, expose or resize such a window waits for the end of the
+// outermost paint; every other window (the modal one among them) paints
+// and takes input as ever.
+class TPaintHold : public QObject {
+public:
+  // The top-level windows whose paint is on the stack, one entry a paint.
+  std::vector<QPointer<QWidget>> Painting;
+  // What is to run once the outermost paint is over.
+  std::vector<std::function<void()>> After;
+
+  void Enter(QWidget* Window)
+  {
+    static bool Installed = false;
+    if (!Installed && qApp) {
+      qApp->installEventFilter(this);
+      Installed = true;
+    }
+    Painting.emplace_back(Window);
+  }
+
+  void Leave()
+  {
+    Painting.pop_back();
+    if (!Painting.empty())
+      return;
+    for (const std::function<void()>& Action : std::exchange(After, {}))
+      Action();
+    for (THeld& H : std::exchange(Held, {})) {
+      if (!H.Window)
+        continue;
+      if (H.Exposed)
+        H.Window->update();
+      // The toolkit asks once for a paint until the one it asked comes: the
+      // paint held here is asked again.
+      QCoreApplication::postEvent(H.Window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+      if (H.Resize && H.Window->windowHandle())
+        QCoreApplication::postEvent(H.Window->windowHandle(), H.Resize.release());
+    }
+  }
+
+  bool eventFilter(QObject* Watched, QEvent* E) override
+  {
+    if (Painting.empty())
+      return false;
+    switch (E->type()) {
+    case QEvent::UpdateRequest: case QEvent::UpdateLater:
+      if (auto* W = qobject_cast<QWidget*>(Watched); W && W->isWindow() && IsPainting(W)) {
+        HeldFor(W);
+        return true;
+      }
+      return false;
+    case QEvent::Expose: case QEvent::Resize:
+      if (auto* Window = qobject_cast<QWindow*>(Watched))
+        for (const QPointer<QWidget>& W : Painting)
+          if (W && W->windowHandle() == Window) {
+            THeld& H = HeldFor(W);
+            if (E->type() == QEvent::Expose)
+              H.Exposed = true;
+            else
+              H.Resize.reset(E->clone());
+            return true;
+          }
+      return false;
+    default:
+      return false;
+    }
+  }
+
+  bool IsPainting(const QWidget* W) const
+  {
+    return std::any_of(Painting.begin(), Painting.end(), [W](const QPointer<QWidget>& P) { return P == W; });
+  }
+
+private:
+  // What waits for the end of the outermost paint, a window each.
+  struct THeld {
+    QPointer<QWidget> Window;
+    bool Exposed = false;
+    std::unique_ptr<QEvent> Resize;
+  };
+  std::vector<THeld> Held;
+
+  THeld& HeldFor(QWidget* W)
+  {
+    for (THeld& H : Held)
+      if (H.Window == W)
+        return H;
+    Held.push_back({W, false, nullptr});
+    return Held.back();
+  }
+};
+
+TPaintHold& PaintHold()
+{
+  static TPaintHold* H = new TPaintHold;
+  return *H;
+}
+
 } // namespace
 
-TPaintingControl::TPaintingControl() { ++PaintingControls; }
-TPaintingControl::~TPaintingControl() { --PaintingControls; }
+TPaintingControl::TPaintingControl(QWidget* Surface)
+{
+  ++PaintingControls;
+  PaintHold().Enter(Surface ? Surface->window() : nullptr);
+}
+
+TPaintingControl::~TPaintingControl()
+{
+  --PaintingControls;
+  PaintHold().Leave();
+}
+
 bool TPaintingControl::Any() { return PaintingControls > 0; }
+
+int TPaintingControl::ModalLoopStarts() { return std::exchange(PaintingControls, 0); }
+
+void TPaintingControl::ModalLoopEnds(int PaintsUnder) { PaintingControls += PaintsUnder; }
+
+bool TPaintingControl::Paints(const QWidget* Window) { return Window && PaintHold().IsPainting(Window->window()); }
+
+void TPaintingControl::AfterPaint(std::function<void()> Action)
+{
+  if (PaintHold().Painting.empty())
+    Action();
+  else
+    PaintHold().After.push_back(std::move(Action));
+}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QGestureEvent;
@@ -105,14 +106,25 @@ void KillTimersOf(HWND Wnd);
 void DropPostedMessages(const TControl* Control);
 // Held while a control paints: a peek at the queue meanwhile gathers
 // nothing from the window system, whose events would paint again inside the
-// paint (the toolkit refuses a window's own, and paints the rest over it).
+// paint (the toolkit refuses a window's own, and paints the rest over it);
+// and whatever loop runs inside (a modal form, a message box, a menu) paints
+// the painting control's window only once the outermost paint is over.
 class TPaintingControl {
 public:
-  TPaintingControl();
+  explicit TPaintingControl(QWidget* Surface);
   ~TPaintingControl();
   TPaintingControl(const TPaintingControl&) = delete;
   TPaintingControl& operator=(const TPaintingControl&) = delete;
   static bool Any();
+  // Whether Window's paint is on the stack.
+  static bool Paints(const QWidget* Window);
+  // Runs Action once the outermost paint is over.
+  static void AfterPaint(std::function<void()> Action);
+  // A modal window's loop counts its own paints: the windows under it take
+  // no input and their paints wait, so a peek inside it gathers as ever.
+  // Answers the paints under it, given back as the loop ends.
+  static int ModalLoopStarts();
+  static void ModalLoopEnds(int PaintsUnder);
 };
 
 // Performs a message for a Qt event and answers whether the control's

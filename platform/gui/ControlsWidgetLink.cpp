@@ -463,7 +463,7 @@ bool TWidgetLink::Wheel(QObject* Receiver, QWheelEvent* E)
 
 bool TWidgetLink::Paint(QObject* Receiver, QEvent* Event)
 {
-  const TPaintingControl Painting;
+  const TPaintingControl Painting(qobject_cast<QWidget*>(Receiver));
   TWidgetState* S = FControl->WidgetState();
   if (S->Client && Receiver == FControl->Widget()) {
     // The frame: filled with the control's colour, then drawn by the

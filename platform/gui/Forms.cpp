@@ -13,6 +13,7 @@
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Themes.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QAbstractEventDispatcher>
@@ -93,6 +94,7 @@ struct TModalFrame {
   QPointer<QWidget> Owner;
   QPointer<QWindow> OldTransientParent;
   std::vector<QPointer<QWidget>> Disabled;
+  int PaintsUnder = 0;
 };
 
 std::vector<TModalFrame>& ModalFrames()
@@ -209,6 +211,7 @@ TModalWindowGuard::TModalWindowGuard(QWidget* Modal) : FModal(Modal)
   for (QWidget* W : QApplication::topLevelWidgets())
     if (W != Modal && IsOwnerWindow(W) && !WindowDisabledByModal(W))
       Frame.Disabled.emplace_back(W);
+  Frame.PaintsUnder = TPaintingControl::ModalLoopStarts();
   ModalFrames().push_back(std::move(Frame));
 }
 
@@ -221,6 +224,7 @@ void TModalWindowGuard::Release()
   auto It = std::find_if(Frames.begin(), Frames.end(), [this](const TModalFrame& F) { return F.Key == FModal; });
   if (It == Frames.end())
     return;
+  TPaintingControl::ModalLoopEnds(It->PaintsUnder);
   const QPointer<QWidget> Modal = It->Modal, Owner = It->Owner;
   if (Modal && Modal->windowHandle())
     Modal->windowHandle()->setTransientParent(It->OldTransientParent);
@@ -935,7 +939,20 @@ void TCustomForm::WMActivate(TMessage& M)
     Application->FormActivated(this);
 }
 
-void TCustomForm::CMRelease(TMessage&) { delete this; }
+void TCustomForm::CMRelease(TMessage&)
+{
+  // Delivered by a loop that a handler of the form's own paint ran: the
+  // form goes once the paint is over, through the queue again.
+  if (HandleAllocated() && TPaintingControl::Paints(Widget())) {
+    auto Form = std::make_shared<THeld<TCustomForm>>(this);
+    TPaintingControl::AfterPaint([Form] {
+      if (*Form)
+        (*Form)->Release();
+    });
+    return;
+  }
+  delete this;
+}
 
 void TCustomForm::CMActivate(TMessage&)
 {

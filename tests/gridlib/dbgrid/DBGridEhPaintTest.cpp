@@ -208,6 +208,61 @@ TEST_F(DBGridEhPaintTest, DrawingEventsComeInOrder)
   EXPECT_EQ(PixelAt(Image, CellProbe(1, 3)), ColorToRGB(clRed));
 }
 
+// A cell handler that asks the user as the grid paints (a message box,
+// answered): the grid is not painted again under its own paint, the toolkit
+// warns of nothing, and the grid is drawn whole once the paint is over.
+TEST_F(DBGridEhPaintTest, HandlerAskingTheUserAsACellPaintsLeavesTheGridWhole)
+{
+  ReadForm(ItemsForm());
+  TColumnEh* Qty = Grid->Columns()->Columns(1);
+  Integer Answer = 0;
+  int Drawing = 0, DrawnInside = 0;
+  Qty->OnGetCellParams = [&](TObject*, TColumnEh*, TFont*, TColor& Background, TGridDrawState) {
+    Background = clRed;
+    if (Answer != 0)
+      return;
+    ++Drawing;
+    Grid->Invalidate();
+    gui_test::AnswerBox(QStringLiteral("Да"));
+    Answer = MessageDlg(QStringLiteral("Пересчитать остатки?"), mtConfirmation, {mbYes, mbNo});
+    --Drawing;
+  };
+  Grid->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumnEh*, TGridDrawState) { DrawnInside += Drawing; };
+  // The grid's paints that begin once the answer is in.
+  struct TPaintsAfter : QObject {
+    const Integer* Answer;
+    QWidget* Grid;
+    int Count = 0;
+    bool eventFilter(QObject* Watched, QEvent* E) override
+    {
+      auto* W = qobject_cast<QWidget*>(Watched);
+      Count += E->type() == QEvent::Paint && *Answer != 0 && W && (W == Grid || Grid->isAncestorOf(W));
+      return false;
+    }
+  } PaintedAfter;
+  Grid->HandleNeeded();
+  PaintedAfter.Answer = &Answer;
+  PaintedAfter.Grid = Grid->Widget();
+  qApp->installEventFilter(&PaintedAfter);
+  static std::vector<std::string>* Warnings = nullptr;
+  std::vector<std::string> Seen;
+  Warnings = &Seen;
+  const QtMessageHandler Kept = qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Text) {
+    if (Warnings && Type != QtDebugMsg && Type != QtInfoMsg && !Text.startsWith(QStringLiteral("This plugin does not support")))
+      Warnings->push_back(Text.toStdString());
+  });
+  OpenAndShow();
+  ASSERT_TRUE(gui_test::EventsUntil([&] { return Answer != 0; }));
+  // The grid invalidated itself as it asked: it paints again after.
+  EXPECT_TRUE(gui_test::EventsUntil([&] { return PaintedAfter.Count > 0; }, DrawnInside ? 2000 : gui_test::HangGuardMs));
+  qApp->removeEventFilter(&PaintedAfter);
+  qInstallMessageHandler(Kept);
+  Warnings = nullptr;
+  EXPECT_EQ(Answer, mrYes);
+  EXPECT_EQ(DrawnInside, 0) << "cells drawn inside the paint that asked";
+  EXPECT_EQ(Seen, std::vector<std::string>{});
+}
+
 TEST_F(DBGridEhPaintTest, ClickMovesToTheRowAndDoubleClickReachesTheForm)
 {
   ReadForm(ItemsForm());

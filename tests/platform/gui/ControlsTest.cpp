@@ -3,19 +3,30 @@
 // queue, and widgets replaced by handlers of their own events.
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ControlsQt.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/DialogsCommon.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/Screenshot.h"
 #include "platform/gui/StdCtrls.h"
 
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/support/ReportedErrors.h"
 #include "tests/support/SameSlot.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -40,12 +51,20 @@ public:
   std::vector<TPoint> Downs;
   int Paints = 0;
   int Custom = 0;
+  // Paints begun while one of its own was still running.
+  int NestedPaints = 0;
   std::function<void()> DuringPaint;
 
 protected:
   void Paint() override
   {
     ++Paints;
+    NestedPaints += FPainting;
+    struct TDepth {
+      int& N;
+      explicit TDepth(int& AN) : N(AN) { ++N; }
+      ~TDepth() { --N; }
+    } Depth(FPainting);
     // Once: what it runs may paint again.
     if (const auto Run = std::exchange(DuringPaint, nullptr))
       Run();
@@ -81,6 +100,9 @@ protected:
   }
   void DoEnter() override { Log.push_back(QStringLiteral("enter")); inherited::DoEnter(); }
   void DoExit() override { Log.push_back(QStringLiteral("exit")); inherited::DoExit(); }
+
+private:
+  int FPainting = 0;
 };
 
 TForm* ShownForm(int W = 300, int H = 200)
@@ -436,6 +458,293 @@ TEST_F(GuiTest, APeekInsideAPaintPaintsNothingElse)
     EXPECT_GT(B->Paints, Painted) << "what waited to paint paints after";
   }
   EXPECT_EQ(E->Text(), QStringLiteral("aaaa"));
+}
+
+namespace {
+
+TProbeControl* ProbeAt(TForm* F, Integer Left)
+{
+  auto* P = new TProbeControl(F);
+  P->SetBounds(Left, 0, 100, 60);
+  P->SetParent(F);
+  return P;
+}
+
+// Where a handler that runs a nested loop paints from: a form with the
+// painting control, a neighbour on the same window and an edit, and a
+// second form the loop may look at.
+struct TLoopScene {
+  TForm* Form = nullptr;
+  TProbeControl* Painter = nullptr;
+  TProbeControl* Neighbour = nullptr;
+  TEdit* Edit = nullptr;
+  TForm* Other = nullptr;
+  // The width the loop had the window system give the painting window.
+  int ResizedTo = 0;
+};
+
+// A nested loop run by a handler inside a paint, and the answer it must come
+// back with: each arranges the answer a user would give once its window is up.
+struct TNestedLoop {
+  const char* Name;
+  std::function<Integer(TLoopScene&)> Run;
+  Integer Expected;
+};
+
+QMenu* ShownMenu()
+{
+  auto* M = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  return M && M->isVisible() && !M->actions().isEmpty() ? M : nullptr;
+}
+
+// Picks the menu's first item with Return, or closes it with Escape.
+void AnswerMenu(bool Pick)
+{
+  gui_test::WhenReady([] { return ShownMenu() != nullptr; }, [Pick] {
+    QMenu* M = ShownMenu();
+    if (Pick)
+      M->setActiveAction(M->actions().front());
+    QTest::keyClick(M, Pick ? Qt::Key_Return : Qt::Key_Escape);
+  });
+}
+
+// Every loop the platform runs for a caller: the modal form, each entry
+// point of the message boxes, the common dialogs' run (the input box
+// stands for them: one routine runs them all), the popup menus (a popup
+// menu's and an edit's own), the application's HandleMessage and
+// ProcessMessages, and the screenshot's wait for what is pending. The
+// libraries' own loops (a drop-down form's, a report's) run through these.
+const TNestedLoop NestedLoops[] = {
+  {"ModalForm", [](TLoopScene&) {
+     auto* M = new TForm(Application, 0);
+     M->SetBounds(60, 60, 200, 120);
+     auto* P = new TProbeControl(M);
+     P->SetBounds(0, 0, 100, 40);
+     P->SetParent(M);
+     // The modal form paints while it is up: the answer waits for that.
+     gui_test::WhenReady([P] { return P->Paints > 0; }, [M] { M->SetModalResult(mrOk); });
+     const Integer R = M->ShowModal();
+     delete M;
+     return R;
+   }, mrOk},
+  {"ModalFormWhileThePaintingWindowIsResized", [](TLoopScene& S) {
+     auto* M = new TForm(Application, 0);
+     M->SetBounds(60, 60, 200, 120);
+     const int Width = S.Form->Widget()->width();
+     S.ResizedTo = Width + 40;
+     // The window system resizes and exposes the window under the modal one.
+     gui_test::WhenReady([M] { return M->Widget()->isVisible(); }, [&S, M] {
+       S.Form->Widget()->windowHandle()->resize(S.ResizedTo, S.Form->Widget()->height());
+       QTimer::singleShot(50, M->Widget(), [M] { M->SetModalResult(mrOk); });
+     });
+     const Integer R = M->ShowModal();
+     delete M;
+     // The window takes its new size once its paint is over.
+     return R == mrOk && S.Form->Widget()->width() == Width ? R : mrNone;
+   }, mrOk},
+  {"ShowMessage", [](TLoopScene&) {
+     gui_test::AnswerBox(QStringLiteral("OK"));
+     ShowMessage(QStringLiteral("Запись сохранена"));
+     return Integer(IDOK);
+   }, IDOK},
+  {"MessageDlg", [](TLoopScene&) {
+     gui_test::AnswerBox(QStringLiteral("Нет"));
+     return MessageDlg(QStringLiteral("Удалить строку?"), mtConfirmation, {mbYes, mbNo});
+   }, mrNo},
+  {"MessageBox", [](TLoopScene& S) {
+     gui_test::AnswerBox(QStringLiteral("Отмена"));
+     return MessageBox(S.Form, QStringLiteral("Сохранить изменения?"), QStringLiteral("Склад"), MB_YESNOCANCEL);
+   }, IDCANCEL},
+  {"ShowMessageBox", [](TLoopScene&) {
+     gui_test::AnswerBox(QStringLiteral("Повторить"));
+     return ShowMessageBox(QStringLiteral("Сервер не ответил"), QString(), MB_RETRYCANCEL);
+   }, IDRETRY},
+  {"ShowException", [](TLoopScene&) {
+     gui_test::AnswerBox(QStringLiteral("OK"));
+     Application->ShowException(Exception(QStringLiteral("Нет связи с сервером")));
+     return Integer(IDOK);
+   }, IDOK},
+  {"InputQuery", [](TLoopScene&) {
+     gui_test::WhenReady([] {
+       auto* D = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+       return D && D->isVisible();
+     }, [] {
+       auto* D = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+       D->setTextValue(QStringLiteral("Болт"));
+       D->accept();
+     });
+     String Value;
+     return InputQuery(QStringLiteral("Поиск"), QStringLiteral("Наименование"), Value) &&
+            Value == QStringLiteral("Болт") ? 1 : 0;
+   }, 1},
+  {"PopupMenu", [](TLoopScene& S) {
+     auto* Menu = new TPopupMenu(S.Form);
+     auto* Item = new TMenuItem(Menu);
+     Item->SetCaption(QStringLiteral("Выбрать"));
+     Integer Picked = 0;
+     Item->OnClick = [&Picked](TObject*) { ++Picked; };
+     Menu->Items()->Add(Item);
+     AnswerMenu(true);
+     Menu->Popup(20, 20);
+     return Picked;
+   }, 1},
+  {"EditMenu", [](TLoopScene& S) {
+     const QPoint At(5, 5);
+     QContextMenuEvent E(QContextMenuEvent::Keyboard, At, S.Edit->Widget()->mapToGlobal(At));
+     bool Shown = false;
+     gui_test::WhenReady([] { return ShownMenu() != nullptr; }, [&Shown] { Shown = true; });
+     AnswerMenu(false);
+     QCoreApplication::sendEvent(S.Edit->Widget(), &E);
+     return Integer(Shown && !ShownMenu());
+   }, 1},
+  {"HandleMessage", [](TLoopScene&) {
+     Integer Woken = 0;
+     QTimer::singleShot(0, qApp, [&Woken] { ++Woken; });
+     while (!Woken)
+       Application->HandleMessage();
+     return Woken;
+   }, 1},
+  {"ProcessMessages", [](TLoopScene&) {
+     Application->ProcessMessages();
+     return Integer(1);
+   }, 1},
+  {"SaveScreenshot", [](TLoopScene& S) {
+     return Integer(SaveScreenshot(S.Other, gui_test::OutputPath(QStringLiteral("nested-loop-screenshot.png"))));
+   }, 1},
+};
+
+void PrintTo(const TNestedLoop& Loop, std::ostream* Os) { *Os << Loop.Name; }
+
+class NestedLoopInPaint : public GuiTest, public ::testing::WithParamInterface<TNestedLoop> {};
+
+std::vector<std::string>* ToolkitWarnings = nullptr;
+
+} // namespace
+
+// A handler that runs a nested loop while its control paints (a grid's cell
+// handler asking the user, showing a menu or waiting for the loop): the
+// window whose paint is on the stack is not painted again inside it (the
+// toolkit would paint it under the painter still open on it), it is painted
+// after, the toolkit warns of nothing, and the loop's own window shows and
+// takes its answer.
+TEST_P(NestedLoopInPaint, PaintsThePaintingWindowOnlyAfterThePaint)
+{
+  const TNestedLoop& Loop = GetParam();
+  TLoopScene S;
+  S.Form = ShownForm();
+  S.Painter = ProbeAt(S.Form, 0);
+  S.Neighbour = ProbeAt(S.Form, 120);
+  S.Edit = new TEdit(S.Form);
+  S.Edit->SetBounds(0, 100, 100, 24);
+  S.Edit->SetParent(S.Form);
+  S.Other = new TForm(Application, 0);
+  S.Other->SetBounds(350, 10, 120, 80);
+  S.Other->Show();
+  Application->ProcessMessages();
+
+  std::vector<std::string> Warnings;
+  ToolkitWarnings = &Warnings;
+  const QtMessageHandler Kept = qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Text) {
+    // The offscreen display says what it cannot do (raise a window, grab
+    // the keyboard): no fault of the program.
+    if (ToolkitWarnings && Type != QtDebugMsg && Type != QtInfoMsg &&
+        !Text.startsWith(QStringLiteral("This plugin does not support")))
+      ToolkitWarnings->push_back(Text.toStdString());
+  });
+  // The paint invalidates its own control, its window and its neighbour,
+  // then runs Inside; answers how often each control painted after it.
+  int PaintedInside = -1;
+  const auto PaintRunning = [&](const std::function<void()>& Inside) {
+    S.Painter->DuringPaint = [&] {
+      S.Form->Invalidate();
+      S.Painter->Invalidate();
+      S.Neighbour->Invalidate();
+      const int Before = S.Painter->Paints + S.Neighbour->Paints;
+      Inside();
+      PaintedInside = S.Painter->Paints + S.Neighbour->Paints - Before;
+    };
+    S.Painter->Invalidate();
+    S.Painter->Update();
+    const int PainterAfter = S.Painter->Paints, NeighbourAfter = S.Neighbour->Paints;
+    // Painted inside, what was invalidated may be painted already: a short
+    // wait then, so that the failure shows rather than the hang guard.
+    EXPECT_TRUE(gui_test::EventsUntil([&] {
+      return S.Painter->Paints > PainterAfter && S.Neighbour->Paints > NeighbourAfter;
+    }, PaintedInside == 0 ? gui_test::HangGuardMs : 2000)) << "what the loop invalidated is painted after the paint";
+    Application->ProcessMessages();
+    return std::pair(S.Painter->Paints - PainterAfter, S.Neighbour->Paints - NeighbourAfter);
+  };
+  // The same paint without a loop: the paints after it that the loop must
+  // neither add to nor lose.
+  const auto Plain = PaintRunning([] {});
+  Integer Answer = -1;
+  const auto Painted = PaintRunning([&] { Answer = Loop.Run(S); });
+  qInstallMessageHandler(Kept);
+  ToolkitWarnings = nullptr;
+
+  if (S.ResizedTo)
+    EXPECT_EQ(S.Form->Widget()->width(), S.ResizedTo) << "the window system's resize reaches the window after the paint";
+  else
+    EXPECT_EQ(Painted, Plain) << "painted after as a paint without the loop";
+  EXPECT_EQ(Answer, Loop.Expected) << "the loop's window took its answer";
+  EXPECT_EQ(PaintedInside, 0) << "the painting window painted inside its paint";
+  EXPECT_EQ(S.Painter->NestedPaints, 0);
+  EXPECT_EQ(Warnings, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(GuiTest, NestedLoopInPaint, ::testing::ValuesIn(NestedLoops),
+                         [](const ::testing::TestParamInfo<TNestedLoop>& I) { return std::string(I.param.Name); });
+
+// A modal form opened by a handler inside a paint is a program of its own
+// while it runs: its code peeks and processes messages as ever (a progress
+// form's Cancel, an editor's keys), since the windows under it take no input.
+TEST_F(GuiTest, AModalFormOpenedInsideAPaintProcessesItsOwnMessages)
+{
+  TForm* F = ShownForm();
+  TProbeControl* P = ProbeAt(F, 0);
+  Application->ProcessMessages();
+  auto* M = new TForm(Application, 0);
+  M->SetBounds(60, 60, 200, 120);
+  auto* E = new TEdit(M);
+  E->SetParent(M);
+  String Typed;
+  bool Seen = false;
+  gui_test::WhenReady([M] { return M->Widget()->isVisible(); }, [&] {
+    E->SetFocus();
+    QCoreApplication::postEvent(E->Widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    TMsg Msg;
+    Seen = PeekMessage(Msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE);
+    Application->ProcessMessages();
+    Typed = E->Text();
+    M->SetModalResult(mrOk);
+  });
+  P->DuringPaint = [M] { M->ShowModal(); };
+  P->Invalidate();
+  P->Update();
+  EXPECT_TRUE(Seen) << "a peek in the modal form sees its key";
+  EXPECT_EQ(Typed, QStringLiteral("a"));
+  delete M;
+}
+
+// A form released by a handler inside its own paint, which then runs a loop
+// (a message box): the form goes once the paint is over, not under it.
+TEST_F(GuiTest, AFormReleasedInsideItsPaintGoesAfterThePaint)
+{
+  TForm* F = ShownForm();
+  TProbeControl* P = ProbeAt(F, 0);
+  Application->ProcessMessages();
+  const QPointer<QWidget> Window(F->Widget());
+  bool LiveInside = false;
+  P->DuringPaint = [&] {
+    F->Release();
+    gui_test::AnswerBox(QStringLiteral("OK"));
+    ShowMessage(QStringLiteral("Документ закрыт"));
+    LiveInside = IsLiveControl(F) && Window;
+  };
+  P->Invalidate();
+  P->Update();
+  EXPECT_TRUE(LiveInside) << "the form stays while its paint is on the stack";
+  EXPECT_TRUE(gui_test::EventsUntil([&] { return !IsLiveControl(F) && !Window; }, 10000)) << "the form goes after";
 }
 
 TEST_F(GuiTest, WaitingKeyInputIsSeenBeforeItIsHandled)

@@ -51,15 +51,18 @@ inline void PrepareCanvas(TCanvas& C)
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QElapsedTimer>
 #include <QStyleHints>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -240,6 +243,33 @@ inline void WhenReady(std::function<bool()> Ready, std::function<void()> Action,
     T->deleteLater();
   });
   T->start();
+}
+
+inline QAbstractButton* BoxButton(const String& Text)
+{
+  auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!Box || !Box->isVisible() || !Box->windowHandle() || !Box->windowHandle()->isExposed())
+    return nullptr;
+  for (QAbstractButton* B : Box->buttons())
+    if (B->text() == Text)
+      return B;
+  return nullptr;
+}
+
+// Presses the button of the message box that comes up next as a user does,
+// through its window, once the box is shown.
+inline void AnswerBox(const String& Text)
+{
+  gui_test::WhenReady([Text] { return BoxButton(Text) != nullptr; }, [Text] {
+    QAbstractButton* B = BoxButton(Text);
+    QWidget* Top = B->window();
+    const QPointF At = B->mapTo(Top, B->rect().center());
+    const QPointF Global = Top->mapToGlobal(At);
+    QMouseEvent Press(QEvent::MouseButtonPress, At, Global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Top->windowHandle(), &Press);
+    QMouseEvent Release(QEvent::MouseButtonRelease, At, Global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Top->windowHandle(), &Release);
+  });
 }
 
 // Counts the window system's activations of a top-level window, which come
