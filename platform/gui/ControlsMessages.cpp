@@ -6,6 +6,7 @@
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/Forms.h"
 #include "platform/rtl/HeldObjects.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -289,8 +290,9 @@ public:
     Painting.pop_back();
     if (!Painting.empty())
       return;
+    // Run as the paint's guard goes: an error is reported, and the rest run.
     for (const std::function<void()>& Action : std::exchange(After, {}))
-      Action();
+      RunReportingErrors(nullptr, Action);
     for (THeld& H : std::exchange(Held, {})) {
       if (!H.Window)
         continue;
