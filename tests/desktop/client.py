@@ -80,6 +80,9 @@ class Ui:
         if not (0 <= gx + cx < width and 0 <= gy + cy < height):
             raise Failure(f"the point {cx},{cy} of '{self.title(wid)}' is off the screen ({gx + cx},{gy + cy})")
         self.x("xdotool", "mousemove", "--sync", str(gx + cx), str(gy + cy))
+        # A double click's two clicks 80 ms apart, as a hand makes them: sent
+        # with no pause, openbox's press binding on client windows (focus and
+        # raise) now and then swallows the second before the client sees it.
         self.x("xdotool", "click", *(["--repeat", "2", "--delay", "80"] if double else []), "1")
         self.idle(f"the {'double ' if double else ''}click at {cx},{cy} of '{self.title(wid)}'")
 
