@@ -288,12 +288,8 @@ std::vector<std::string> CellsNotAsTheFormsNeed(testsupport::OdbcSession& Db)
 
   std::string Roles = "('velmora_admin'), ('velmora_user'), ('velmora_clerk'), ('velmora_economist'), "
                       "('velmora_prelogin'), ('public')";
-  for (const auto& [Login, Its] : LoginGroups) {
-    std::string Quoted;
-    for (char C : Login)
-      Quoted += C == '\'' ? std::string("''") : std::string(1, C);
-    Roles += ", ('" + Quoted + "')";
-  }
+  for (const auto& [Login, Its] : LoginGroups)
+    Roles += ", (" + testsupport::SqlQuoted(Login) + ")";
   std::string Sql = ActualCells;
   Sql.replace(Sql.find("%ROLES%"), 7, Roles);
   TCells Actual;
@@ -397,10 +393,7 @@ const std::map<std::string, std::vector<std::string>> WritersOf = {
 std::set<std::string> WriteCells(testsupport::OdbcSession& Db, const std::string& Role)
 {
   std::string Sql = ActualCells;
-  std::string Quoted;
-  for (char C : Role)
-    Quoted += C == '\'' ? std::string("''") : std::string(1, C);
-  Sql.replace(Sql.find("%ROLES%"), 7, "('" + Quoted + "')");
+  Sql.replace(Sql.find("%ROLES%"), 7, "(" + testsupport::SqlQuoted(Role) + ")");
   std::set<std::string> Cells;
   for (const auto& R : Db.Rows(Sql))
     if (*R[2] != "SELECT" && *R[2] != "USAGE" && *R[2] != "EXECUTE" && *R[2] != "TEMPORARY")

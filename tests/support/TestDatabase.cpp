@@ -89,40 +89,31 @@ std::vector<Account> DemoAccounts()
   return All;
 }
 
-namespace {
-
-std::string QuotedName(const std::string& Name)
+std::string SqlQuoted(const std::string& Text, char Quote)
 {
-  std::string Q = "\"";
-  for (char C : Name)
-    Q += C == '"' ? std::string("\"\"") : std::string(1, C);
-  return Q + '"';
+  std::string Q(1, Quote);
+  for (char C : Text) {
+    Q += C;
+    if (C == Quote)
+      Q += Quote;
+  }
+  return Q + Quote;
 }
-
-std::string QuotedText(const std::string& Text)
-{
-  std::string Q = "'";
-  for (char C : Text)
-    Q += C == '\'' ? std::string("''") : std::string(1, C);
-  return Q + '\'';
-}
-
-}  // namespace
 
 TestLogin::TestLogin(std::string Name, const std::string& Password, const std::string& InRoles)
   : FName(std::move(Name))
 {
   OdbcSession Owner;
-  const std::string Role = QuotedName(FName);
+  const std::string Role = SqlQuoted(FName, '"');
   Owner.Exec("DO $$ BEGIN CREATE ROLE " + Role + " LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
   // What login_limits.sql gave the demo's logins, this one gets.
-  const std::string Demo = QuotedText(DemoAccounts().front().Login);
+  const std::string Demo = SqlQuoted(DemoAccounts().front().Login);
   const std::string Limit =
     Owner.Scalar("SELECT rolconnlimit::text FROM pg_catalog.pg_roles WHERE rolname = " + Demo).value();
-  Owner.Exec("ALTER ROLE " + Role + " LOGIN CONNECTION LIMIT " + Limit + " PASSWORD " + QuotedText(Password));
+  Owner.Exec("ALTER ROLE " + Role + " LOGIN CONNECTION LIMIT " + Limit + " PASSWORD " + SqlQuoted(Password));
   for (const Row& R : Owner.Rows("SELECT split_part(s, '=', 1), substr(s, strpos(s, '=') + 1) FROM "
                                  "pg_catalog.pg_roles, unnest(rolconfig) s WHERE rolname = " + Demo))
-    Owner.Exec("ALTER ROLE " + Role + " SET " + QuotedName(*R[0]) + " = " + QuotedText(*R[1]));
+    Owner.Exec("ALTER ROLE " + Role + " SET " + SqlQuoted(*R[0], '"') + " = " + SqlQuoted(*R[1]));
   if (!InRoles.empty())
     Owner.Exec("GRANT " + InRoles + " TO " + Role);
 }
@@ -131,10 +122,10 @@ TestLogin::~TestLogin()
 {
   try {
     OdbcSession Owner;
-    const std::string Role = QuotedName(FName);
+    const std::string Role = SqlQuoted(FName, '"');
     Owner.Exec("DO $$ DECLARE d name; BEGIN FOR d IN SELECT datname FROM pg_catalog.pg_database "
                "WHERE datdba = (SELECT oid FROM pg_catalog.pg_roles WHERE rolname = current_user) LOOP "
-               "EXECUTE format('REVOKE ALL ON DATABASE %I FROM %I', d, " + QuotedText(FName) + "); END LOOP; END $$");
+               "EXECUTE format('REVOKE ALL ON DATABASE %I FROM %I', d, " + SqlQuoted(FName) + "); END LOOP; END $$");
     Owner.Exec("DROP ROLE IF EXISTS " + Role);
   } catch (const std::exception& E) {
     ADD_FAILURE() << "the test's login " << FName << " is left on the server: " << E.what();

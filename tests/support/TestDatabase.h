@@ -38,6 +38,9 @@ struct Account {
 // The demo's accounts (each signs in with its login and "2025") and the
 // pre-login account.
 std::vector<Account> DemoAccounts();
+// Text in SQL quotes, each quote inside doubled: '\'' for a literal, '"'
+// for a name.
+std::string SqlQuoted(const std::string& Text, char Quote = '\'');
 // Loads db/demo.sql, the demo enterprise, as the database owner.
 void LoadDemoData();
 // "127.0.0.1" and the server's port.

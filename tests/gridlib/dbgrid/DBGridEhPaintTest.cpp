@@ -244,20 +244,13 @@ TEST_F(DBGridEhPaintTest, HandlerAskingTheUserAsACellPaintsLeavesTheGridWhole)
   PaintedAfter.Answer = &Answer;
   PaintedAfter.Grid = Grid->Widget();
   qApp->installEventFilter(&PaintedAfter);
-  static std::vector<std::string>* Warnings = nullptr;
-  std::vector<std::string> Seen;
-  Warnings = &Seen;
-  const QtMessageHandler Kept = qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Text) {
-    if (Warnings && Type != QtDebugMsg && Type != QtInfoMsg && !Text.startsWith(QStringLiteral("This plugin does not support")))
-      Warnings->push_back(Text.toStdString());
-  });
+  gui_test::ToolkitWarnings Warnings;
   OpenAndShow();
   ASSERT_TRUE(gui_test::EventsUntil([&] { return Answer != 0; }));
   // The grid invalidated itself as it asked: it paints again after.
   EXPECT_TRUE(gui_test::EventsUntil([&] { return PaintedAfter.Count > 0; }, DrawnInside ? 2000 : gui_test::HangGuardMs));
   qApp->removeEventFilter(&PaintedAfter);
-  qInstallMessageHandler(Kept);
-  Warnings = nullptr;
+  const std::vector<std::string> Seen = Warnings.End();
   EXPECT_EQ(Answer, mrYes);
   EXPECT_EQ(DrawnInside, 0) << "cells drawn inside the paint that asked";
   EXPECT_EQ(Seen, std::vector<std::string>{});

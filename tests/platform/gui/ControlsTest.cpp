@@ -617,8 +617,6 @@ void PrintTo(const TNestedLoop& Loop, std::ostream* Os) { *Os << Loop.Name; }
 
 class NestedLoopInPaint : public GuiTest, public ::testing::WithParamInterface<TNestedLoop> {};
 
-std::vector<std::string>* ToolkitWarnings = nullptr;
-
 } // namespace
 
 // A handler that runs a nested loop while its control paints (a grid's cell
@@ -642,15 +640,7 @@ TEST_P(NestedLoopInPaint, PaintsThePaintingWindowOnlyAfterThePaint)
   S.Other->Show();
   Application->ProcessMessages();
 
-  std::vector<std::string> Warnings;
-  ToolkitWarnings = &Warnings;
-  const QtMessageHandler Kept = qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Text) {
-    // The offscreen display says what it cannot do (raise a window, grab
-    // the keyboard): no fault of the program.
-    if (ToolkitWarnings && Type != QtDebugMsg && Type != QtInfoMsg &&
-        !Text.startsWith(QStringLiteral("This plugin does not support")))
-      ToolkitWarnings->push_back(Text.toStdString());
-  });
+  gui_test::ToolkitWarnings Watch;
   // The paint invalidates its own control, its window and its neighbour,
   // then runs Inside; answers how often each control painted after it.
   int PaintedInside = -1;
@@ -679,8 +669,7 @@ TEST_P(NestedLoopInPaint, PaintsThePaintingWindowOnlyAfterThePaint)
   const auto Plain = PaintRunning([] {});
   Integer Answer = -1;
   const auto Painted = PaintRunning([&] { Answer = Loop.Run(S); });
-  qInstallMessageHandler(Kept);
-  ToolkitWarnings = nullptr;
+  const std::vector<std::string> Warnings = Watch.End();
 
   if (S.ResizedTo)
     EXPECT_EQ(S.Form->Widget()->width(), S.ResizedTo) << "the window system's resize reaches the window after the paint";

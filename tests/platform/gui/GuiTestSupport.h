@@ -67,6 +67,7 @@ inline void PrepareCanvas(TCanvas& C)
 #include <functional>
 #include <memory>
 
+#include <string>
 #include <vector>
 
 namespace gui_test {
@@ -371,6 +372,45 @@ private:
   QPoint FOffset, FFrom;
   QPointF FStart, FAt;
   bool FStarted = false;
+};
+
+// What the toolkit warns of while it is watched (a window painted inside its
+// own paint, a painter left open); the offscreen display's notes of what it
+// cannot do (raise a window, grab the keyboard) are no fault of the program.
+// The handler before it is told everything too, and put back at End or when
+// the watch goes, whatever ended the test.
+class ToolkitWarnings {
+public:
+  ToolkitWarnings() : FKept(qInstallMessageHandler(&Note)) { Watching() = this; }
+  ~ToolkitWarnings() { End(); }
+  ToolkitWarnings(const ToolkitWarnings&) = delete;
+  ToolkitWarnings& operator=(const ToolkitWarnings&) = delete;
+
+  std::vector<std::string> End()
+  {
+    if (Watching() == this) {
+      qInstallMessageHandler(FKept);
+      Watching() = nullptr;
+    }
+    return FSeen;
+  }
+
+private:
+  static ToolkitWarnings*& Watching()
+  {
+    static ToolkitWarnings* W = nullptr;
+    return W;
+  }
+  static void Note(QtMsgType Type, const QMessageLogContext& Context, const QString& Text)
+  {
+    ToolkitWarnings* W = Watching();
+    if (W && Type != QtDebugMsg && Type != QtInfoMsg && !Text.startsWith(QStringLiteral("This plugin does not support")))
+      W->FSeen.push_back(Text.toStdString());
+    if (W && W->FKept)
+      W->FKept(Type, Context, Text);
+  }
+  QtMessageHandler FKept = nullptr;
+  std::vector<std::string> FSeen;
 };
 
 } // namespace gui_test
