@@ -132,9 +132,13 @@ class Desktop:
         # The frame buffer in a file: the screen as shown, read by screen();
         # without the pointer, which would be drawn into it.
         self.fbdir = tempfile.mkdtemp(prefix="velmora-xvfb-")
+        # No key repeat (-r): xdotool sends a key's press and release one
+        # after the other, and when a loaded machine holds it between the two
+        # the display would repeat the key as if a hand held it ("washerrr",
+        # a second Escape that closes the main window).
         while True:
             self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", f"{self.size}x24",
-                                          "-nolisten", "tcp", "-fbdir", self.fbdir, "-nocursor"],
+                                          "-nolisten", "tcp", "-fbdir", self.fbdir, "-nocursor", "-r"],
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                          preexec_fn=die_with_parent)
             wait_for("the display", lambda: self.xvfb.poll() is not None or
