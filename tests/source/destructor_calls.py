@@ -162,13 +162,17 @@ def strip(src):
     return re.sub(r"//[^\n]*|/\*.*?\*/|\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'", blank, src, flags=re.S)
 
 
+BRACE = re.compile(r"[{}]")
+
+
 def body_at(src, start):
     """The text between the brace before start and its match."""
-    depth, end = 1, start
-    while depth and end < len(src):
-        depth += {"{": 1, "}": -1}.get(src[end], 0)
-        end += 1
-    return src[start:end - 1], end
+    depth = 1
+    for m in BRACE.finditer(src, start):
+        depth += 1 if m.group() == "{" else -1
+        if not depth:
+            return src[start:m.start()], m.end()
+    return src[start:len(src) - 1], len(src)
 
 
 def sources(root):
@@ -253,13 +257,19 @@ def called(body, params=()):
     if MEMBER_POINTER_CALL.search(text):
         names.add(MEMBER_POINTER)
     for m in re.finditer(r"\b(\w+)\s*\(", text):
-        before = text[:m.start()].rstrip()
-        word = re.search(r"(\w+)$", before)
-        if word and word.group(1) not in NOT_BEFORE_CALL:
+        # Read back from the name rather than slicing the text before it: a
+        # slice per call made the check quadratic in a body's length.
+        end = m.start()
+        while end and text[end - 1].isspace():
+            end -= 1
+        start = end
+        while start and (text[start - 1].isalnum() or text[start - 1] == "_"):
+            start -= 1
+        if start < end and text[start:end] not in NOT_BEFORE_CALL:
             continue   # a type before the name: a variable made with arguments
-        if before.endswith(">") and not before.endswith("->") and before[-2:-1] not in (" ", ""):
+        if text[end - 1:end] == ">" and text[end - 2:end] != "->" and end >= 2 and text[end - 2] != " ":
             continue   # a template type before the name
-        member = before.endswith(("->", ".", "::"))
+        member = text[max(end - 2, 0):end] in ("->", "::") or text[end - 1:end] == "."
         if m.group(1) in held and m.group(1) not in TYPES and not member:
             names.add("@" + m.group(1))
             continue
