@@ -14,7 +14,7 @@ second preview prints every page into the same window.
 import os
 import sys
 
-from xdesktop import Failure, log, run_sample, title_field, wait_for
+from xdesktop import Failure, log, run_sample, title_field, wait_for, wait_while_progressing
 
 PROGRAM, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:3])
 DESK = None
@@ -69,8 +69,10 @@ def scenario():
     wait_for("Escape to close the preview", lambda: field("preview") == "hidden")
     # Again, to its end, into the same window.
     DESK.click(*at(origin, field("button")), idle=False)
-    wait_for("the second print to end", lambda: field("runs") == "2" and field("printing") == "0"
-             and field("preview") == "shown", timeout=400)
+    wait_for("the click to start the second print", lambda: field("runs") == "2")
+    # A loaded machine prints slowly: the wait fails only when no page comes.
+    wait_while_progressing("the second print to end", lambda: field("printing") == "0"
+                           and field("preview") == "shown", lambda: number("pages"))
     if number("pages") != total:
         raise Failure(f"the second print has {number('pages')} of {total} pages")
     windows = DESK.x("xdotool", "search", "--name", "^" + PREVIEW_TITLE, check=False).split()

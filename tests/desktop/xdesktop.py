@@ -38,17 +38,53 @@ SANITIZED = any(v in os.environ for v in ("ASAN_OPTIONS", "TSAN_OPTIONS"))
 HANG_GUARD = 900.0 if SANITIZED else 300.0
 
 
+# What the desktops open in this process show, asked when a wait times out.
+SHOWING = []
+
+
+def showing():
+    """What the program on each open desktop shows now, for a failure's text."""
+    told = []
+    for describe in list(SHOWING):
+        try:
+            told.append(describe())
+        except Exception as e:   # a display gone or hung tells that instead
+            told.append(f"(could not be read: {e})")
+    return "; ".join(t for t in told if t)
+
+
 def wait_for(what, probe, timeout=HANG_GUARD, pause=0.2):
     """probe()'s first true value, asked every pause seconds; fails, telling
-    what it waited for, only when timeout (a guard against a hang) passes."""
+    what it waited for and what the program showed then, only when timeout
+    (a guard against a hang) passes."""
     started = time.monotonic()
     while True:
         value = probe()
         if value:
             return value
         if time.monotonic() - started > timeout:
-            raise Failure(f"timed out after {time.monotonic() - started:.0f} s waiting for {what}")
+            shown = showing()
+            raise Failure(f"timed out after {time.monotonic() - started:.0f} s waiting for {what}"
+                          + (f"; the program showed: {shown}" if shown else ""))
         time.sleep(pause)
+
+
+def wait_while_progressing(what, done, progress, guard=HANG_GUARD, pause=0.2):
+    """Waits for done() as long as progress() keeps changing: work that takes
+    long on a busy machine fails only when it stands still for the guard."""
+    last = [progress(), time.monotonic()]
+
+    def moved_or_done():
+        if done():
+            return True
+        now = progress()
+        if now != last[0]:
+            last[:] = [now, time.monotonic()]
+        return time.monotonic() - last[1] > guard and "still"
+    if wait_for(what, moved_or_done, timeout=float("inf"), pause=pause) == "still":
+        shown = showing()
+        raise Failure(f"{what}: nothing moved for {guard:.0f} s (last {last[0]})"
+                      + (f"; the program showed: {shown}" if shown else ""))
 
 
 def stop(proc, name="process", grace=30):
@@ -120,6 +156,7 @@ class Desktop:
             self.wm_log = open(os.path.join(self.output, log_name), "w")
             self.start_wm()
             log(f"display :{self.display} with openbox")
+            SHOWING.append(self.describe)
         except BaseException:
             self.close()
             raise
@@ -170,7 +207,21 @@ class Desktop:
     def running(self):
         return self.xvfb is not None and self.xvfb.poll() is None
 
+    def describe(self):
+        """The titles of the windows the program showed when last idle and of
+        the active window, and a screenshot of the screen as it is now."""
+        if not self.running():
+            return ""
+        active = self.active_window()
+        titles = [f"'{self.title(w)}'" + (" (active)" if w == active else "")
+                  for w in dict.fromkeys(self.shown + ([active] if active else []))]
+        shot = os.path.join(self.output, f"{self.name or 'desktop'}-timed-out.png")
+        self.screenshot(shot, [], check=False)
+        return f"display :{self.display}: {', '.join(titles) or 'no window'}, {len(self.popups())} popups"
+
     def close(self):
+        if self.describe in SHOWING:
+            SHOWING.remove(self.describe)
         stop(self.wm, "openbox")
         stop(self.xvfb, "Xvfb")
         self.wm = self.xvfb = None
