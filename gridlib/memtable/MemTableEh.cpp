@@ -1677,10 +1677,10 @@ void TCustomMemTableEh::GetAggregatedValuesForRange(const TBookmark& FromBM, con
   ResultArr = {Variant(Null), Variant(0), Variant(Null), Variant(Null), Variant(Null)};
   if (!FActive)
     return;
-  if ((!FromBM.isEmpty() && !BookmarkValid(FromBM)) || (!ToBM.isEmpty() && !BookmarkValid(ToBM)))
+  if ((!FromBM.isEmpty() && !UniBookmarkValid(FromBM)) || (!ToBM.isEmpty() && !UniBookmarkValid(ToBM)))
     return;
-  const Integer From = FromBM.isEmpty() ? 1 : BookmarkToRecNo(FromBM);
-  const Integer To = ToBM.isEmpty() ? RecordCount() : BookmarkToRecNo(ToBM);
+  const Integer From = FromBM.isEmpty() ? 1 : UniBookmarkToRecNo(FromBM);
+  const Integer To = ToBM.isEmpty() ? RecordCount() : UniBookmarkToRecNo(ToBM);
   if (From <= 0 || To <= 0)
     return;
   if (FieldName.isEmpty() && AggrFuncs == TAggrFunctionsEh{agfCountEh}) {

@@ -317,6 +317,7 @@ public:
   virtual String GetLikeWildcardForOneCharacter() = 0;
   virtual String GetLikeWildcardForSeveralCharacters() = 0;
   virtual bool BookmarkInVisibleView(const TBookmark& Bookmark) = 0;
+  virtual Integer UniBookmarkToRecNo(const TBookmark& Bookmark) const = 0;
   // ExactSum, when given, receives the sum itself, to go on from exactly.
   virtual void GetAggregatedValuesForRange(const TBookmark& FromBM, const TBookmark& ToBM, const String& FieldName,
                                            TAggrResultArr& ResultArr, TAggrFunctionsEh AggrFuncs,
@@ -484,6 +485,12 @@ public:
   bool BookmarkValid(const TBookmark& Bookmark) const override;
   Integer CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) const override;
   Integer BookmarkToRecNo(const TBookmark& Bookmark) const;
+  // The platform keeps bookmarks in one form, so the string and universal
+  // forms of a bookmark are that one.
+  Integer UniBookmarkToRecNo(const TBookmark& Bookmark) const override { return BookmarkToRecNo(Bookmark); }
+  Integer BookmarkStrToRecNo(const TBookmark& Bookmark) const { return BookmarkToRecNo(Bookmark); }
+  bool UniBookmarkValid(const TBookmark& Bookmark) const { return BookmarkValid(Bookmark); }
+  bool BookmarkStrValid(const TBookmark& Bookmark) const { return BookmarkValid(Bookmark); }
   TMemoryRecordEh* BookmarkToRec(const TBookmark& Bookmark) const;
   TBookmark RecToBookmark(TMemoryRecordEh* Rec) const;
   TBookmark GetBookmarkOrInstant() const override;

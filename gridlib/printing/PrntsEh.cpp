@@ -24,6 +24,8 @@ TPrinterMetricsEh PrinterMetricsEh(const TPrinter* APrinter)
 
 bool TVirtualPrinter::Aborted() { return PlatformPrinter()->Aborted(); }
 TCanvas* TVirtualPrinter::Canvas() { return PlatformPrinter()->Canvas(); }
+TPrinterCapabilities TVirtualPrinter::Capabilities() { return PlatformPrinter()->Capabilities(); }
+QStringList TVirtualPrinter::Fonts() { return PlatformPrinter()->Fonts(); }
 HDC TVirtualPrinter::Handle() { return PlatformPrinter()->Handle(); }
 Integer TVirtualPrinter::Copies() { return PlatformPrinter()->Copies(); }
 void TVirtualPrinter::SetCopies(Integer Value) { PlatformPrinter()->SetCopies(Value); }
@@ -64,6 +66,17 @@ void TVirtualPrinter::Abort() { PlatformPrinter()->Abort(); }
 void TVirtualPrinter::BeginDoc() { PlatformPrinter()->BeginDoc(); }
 void TVirtualPrinter::EndDoc() { PlatformPrinter()->EndDoc(); }
 void TVirtualPrinter::NewPage() { PlatformPrinter()->NewPage(); }
+
+void TVirtualPrinter::GetPrinter(String& ADevice, String& ADriver, String& APort, TDeviceMode& ADeviceMode)
+{
+  PlatformPrinter()->GetPrinter(ADevice, ADriver, APort, ADeviceMode);
+}
+
+void TVirtualPrinter::SetPrinter(const String& ADevice, const String& ADriver, const String& APort,
+                                 const TDeviceMode& ADeviceMode)
+{
+  PlatformPrinter()->SetPrinter(ADevice, ADriver, APort, ADeviceMode);
+}
 
 TVirtualPrinter* SharedVirtualPrinter()
 {

@@ -29,6 +29,8 @@ public:
 
   virtual bool Aborted();
   virtual TCanvas* Canvas();
+  virtual TPrinterCapabilities Capabilities();
+  virtual QStringList Fonts();
   virtual HDC Handle();
   virtual Integer Copies();
   virtual void SetCopies(Integer Value);
@@ -54,6 +56,9 @@ public:
   virtual void BeginDoc();
   virtual void EndDoc();
   virtual void NewPage();
+  virtual void GetPrinter(String& ADevice, String& ADriver, String& APort, TDeviceMode& ADeviceMode);
+  virtual void SetPrinter(const String& ADevice, const String& ADriver, const String& APort,
+                          const TDeviceMode& ADeviceMode);
   // Between two pages of a long print: lets the user's input (a Stop
   // button) through. The real printer has no window to answer.
   virtual void ProcessPendingInput() {}

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -237,6 +238,37 @@ QList<Integer> TPrinter::PaperCodes() const
       Codes.append(PaperCodeOf(Size));
   }
   return Codes;
+}
+
+TPrinterCapabilities TPrinter::Capabilities() const
+{
+  const QPrinter* P = Device();
+  if (!P)
+    return {};
+  // Qt turns the page for any device; copies and their order only where the
+  // device makes them.
+  return P->supportsMultipleCopies() ? TPrinterCapabilities{pcCopies, pcOrientation, pcCollation}
+                                     : TPrinterCapabilities{pcOrientation};
+}
+
+QStringList TPrinter::Fonts() const { return QFontDatabase::families(); }
+
+void TPrinter::GetPrinter(String& ADevice, String& ADriver, String& APort, TDeviceMode& ADeviceMode) const
+{
+  ADevice = DeviceName();
+  ADriver.clear();
+  APort.clear();
+  ADeviceMode = DeviceMode();
+}
+
+void TPrinter::SetPrinter(const String& ADevice, const String&, const String&, const TDeviceMode& ADeviceMode)
+{
+  CheckPrinting(false);
+  const Integer Index = Integer(Printers().indexOf(ADevice));
+  if (Index < 0)
+    throw EPrinter(QStringLiteral("Printer selected is not valid"));
+  SetPrinterIndex(Index);
+  SetDeviceMode(ADeviceMode);
 }
 
 Integer TPrinter::PixelsPerInchX() const { return CheckedDevice().resolution(); }

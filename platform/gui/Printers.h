@@ -39,6 +39,11 @@ inline constexpr Cardinal DM_ORIENTATION = 0x1, DM_PAPERSIZE = 0x2, DM_PAPERLENG
                           DM_DUPLEX = 0x1000, DM_COLLATE = 0x8000;
 inline constexpr Integer DMPAPER_USER = 256;
 
+// What a printer does itself rather than the program for it.
+enum class TPrinterCapability { pcCopies, pcOrientation, pcCollation };
+using enum TPrinterCapability;
+using TPrinterCapabilities = TSet<TPrinterCapability>;
+
 class TPrinter : public TObject {
 public:
   TPrinter();
@@ -85,6 +90,17 @@ public:
   void ResetDeviceMode();
   // The paper codes the device offers.
   QList<Integer> PaperCodes() const;
+  // Empty when there is no device.
+  TPrinterCapabilities Capabilities() const;
+  // The families a page can be printed in: pages are drawn, so every family
+  // the system has.
+  QStringList Fonts() const;
+  // The device by name, with its settings; there are no drivers or ports to
+  // name here, so those are empty. EPrinter when there is no device.
+  void GetPrinter(String& ADevice, String& ADriver, String& APort, TDeviceMode& ADeviceMode) const;
+  // Selects the printer named ADevice and gives it the settings; a name no
+  // printer has is refused (EPrinter) and the selection kept.
+  void SetPrinter(const String& ADevice, const String& ADriver, const String& APort, const TDeviceMode& ADeviceMode);
   // Dots per inch, the whole sheet and the unprintable top-left margin, in
   // device pixels.
   Integer PixelsPerInchX() const;

@@ -176,6 +176,12 @@ TEST(MemTableBookmarks, FollowTheirRecordAcrossSortsAndHiding)
   T->SetSortOrder(S("amount DESC"));   // 1 6 2 5 4 3
   EXPECT_GT(T->CompareBookmarks(B3, B5), 0);   // the view's order decides
   EXPECT_EQ(T->BookmarkToRecNo(B3), 6);
+  // Every form of a bookmark, and the interface the grids read, answer alike.
+  IMemTableEh* Intf = T.get();
+  EXPECT_EQ(Intf->UniBookmarkToRecNo(B3), 6);
+  EXPECT_EQ(T->BookmarkStrToRecNo(B5), T->BookmarkToRecNo(B5));
+  EXPECT_TRUE(T->UniBookmarkValid(B3) && T->BookmarkStrValid(B5));
+  EXPECT_FALSE(T->UniBookmarkValid(TBookmark()) || T->BookmarkStrValid(TBookmark()));
   T->GotoBookmark(B3);
   EXPECT_EQ(T->FieldByName(S("id"))->AsInteger(), 3);
 
@@ -185,6 +191,8 @@ TEST(MemTableBookmarks, FollowTheirRecordAcrossSortsAndHiding)
   EXPECT_TRUE(T->BookmarkValid(B3));
   EXPECT_FALSE(T->BookmarkInVisibleView(B3));
   EXPECT_TRUE(T->BookmarkInVisibleView(B5));
+  EXPECT_EQ(T->UniBookmarkToRecNo(B3), 0);   // not in the view
+  EXPECT_TRUE(T->BookmarkStrValid(B3));
   EXPECT_THROW(T->GotoBookmark(B3), EDatabaseError);
 }
 

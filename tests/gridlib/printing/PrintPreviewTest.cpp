@@ -280,3 +280,34 @@ TEST_F(PrintPreview, ZoomMenuItemsByName)
   EXPECT_FALSE(Form->mniWidth->Checked());
   EXPECT_EQ(Form->mniWidth->Caption(), GridLibLanguageConsts()->PreviewForm_MenuPageWidth());
 }
+
+// The virtual printer answers what its device can do, the families a page
+// may use and the device by name from the printer it prints on; a device no
+// printer has is refused and the one it had stays.
+TEST_F(PrintPreview, DeviceCapabilitiesFontsAndNameComeFromItsPrinter)
+{
+  TPrinterPreview Preview;
+  Preview.Printer()->SetFileName(PdfPath(QStringLiteral("preview-device.pdf")));
+  EXPECT_TRUE(Preview.Capabilities().Contains(pcOrientation));
+  const QStringList Fonts = Preview.Fonts();
+  EXPECT_TRUE(Fonts.contains(QStringLiteral("Liberation Sans"))) << Fonts.join(u',').toStdString();
+
+  TDeviceMode Mode;
+  String Device, Driver = S("x"), Port = S("x");
+  Preview.SetOrientation(poLandscape);
+  Preview.GetPrinter(Device, Driver, Port, Mode);
+  EXPECT_EQ(Device, S("PDF"));
+  EXPECT_TRUE(Driver.isEmpty());
+  EXPECT_TRUE(Port.isEmpty());
+  EXPECT_EQ(Mode.Orientation, 2);
+
+  const Integer Before = Preview.PrinterIndex();
+  EXPECT_THROW(Preview.SetPrinter(S("Нет такого принтера"), String(), String(), Mode), EPrinter);
+  EXPECT_EQ(Preview.PrinterIndex(), Before);
+  EXPECT_EQ(Preview.Orientation(), poLandscape);
+
+  // Without a device of any kind there is nothing it does itself.
+  TPrinter Bare;
+  if (Bare.Printers().isEmpty())
+    EXPECT_TRUE(Bare.Capabilities().Empty());
+}
