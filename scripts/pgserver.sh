@@ -46,7 +46,9 @@
 # server applies to its database the ones it lacks, so that a database an
 # older version made holds the same rules as a new one. A database older
 # than the upgrades (no version) is upgraded when its catalog is the one
-# db/schema.sql makes; else it is left as it is, and the start says so.
+# db/schema.sql makes, and rebuilt to this version's schema with its rows
+# when its catalog is one an earlier version made (db/known_catalogs.txt);
+# else it is left as it is, and the start says so.
 # An upgrade changes nothing outside its transaction (rights, data it
 # moves included): a failed one leaves the database as it was.
 #
@@ -389,6 +391,35 @@ catalog_of() {  # dir database
   psql_owner "$1" "$2" -A -t -f "$root/db/catalog.sql"
 }
 
+# The catalogs (md5 of db/catalog.sql's lines) of the embedded databases
+# that versions before the numbered upgrades made, one "md5 commit" a line.
+known_catalog() {  # dir database
+  local sum
+  sum=$(catalog_of "$1" "$2" | md5sum | cut -d' ' -f1)
+  grep -q "^$sum " "$root/db/known_catalogs.txt"
+}
+
+# A database an earlier version made before the numbered upgrades, brought
+# to this version's schema in one transaction: its objects set aside, the
+# schema and every upgrade made beside them as a new database gets them,
+# its rows copied over and the old objects dropped (db/rebuild_aside.sql,
+# db/rebuild_rows.sql). A rule a kept row breaks is named by a warning.
+rebuild_database() {  # dir database
+  local dir=$1 db=$2 f n=0
+  local files=(-f "$root/db/rebuild_aside.sql" -f "$root/db/schema.sql")
+  while IFS= read -r f; do
+    files+=(-f "$f")
+    n=$(upgrade_number "$f")
+  done < <(upgrade_files)
+  files+=(-f "$root/db/rights.sql"
+          -c "CREATE OR REPLACE FUNCTION public.schema_version() RETURNS integer
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, public, pg_temp AS 'SELECT $n'"
+          -f "$root/db/rebuild_rows.sql" -f "$root/db/catalog_rights.sql")
+  psql_as "$dir" postgres "$db" -1 "${files[@]}" >/dev/null ||
+    die "the rebuild of $db to schema $n failed; the database is left as it was"
+  echo "pgserver: $db, made before the numbered upgrades, rebuilt to schema $n, its rows kept" >&2
+}
+
 # The upgrades database lacks, each in its own transaction.
 upgrade_database() {  # dir database
   local dir=$1 db=$2 have f n scratch same
@@ -396,7 +427,8 @@ upgrade_database() {  # dir database
   if [ "$have" = t ]; then
     have=$(psql_owner "$dir" "$db" -A -t -c "SELECT public.schema_version()")
   else
-    # Made before the upgrades: known when db/schema.sql makes its catalog.
+    # Made before the upgrades: upgraded when db/schema.sql makes its
+    # catalog, rebuilt when an earlier version made it.
     . "$dir/env"
     scratch=velmora_schema_check_$$
     psql_as "$dir" postgres postgres -c "SET client_min_messages = warning" -c "DROP DATABASE IF EXISTS $scratch" -c "CREATE DATABASE $scratch OWNER $VELMORA_PG_USER" >/dev/null
@@ -406,6 +438,10 @@ upgrade_database() {  # dir database
       same=1
     fi
     psql_as "$dir" postgres postgres -c "DROP DATABASE $scratch" >/dev/null
+    if [ "$same" != 1 ] && known_catalog "$dir" "$db"; then
+      rebuild_database "$dir" "$db"
+      return 0
+    fi
     if [ "$same" != 1 ]; then
       echo "pgserver: the database $db was made by an older version whose schema no upgrade starts from;" \
            "it is left as it is (its rules are not those of this version)" >&2
