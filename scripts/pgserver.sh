@@ -33,7 +33,9 @@
 #
 # Every login but the owner and the superuser has a connection limit and a
 # lock timeout (db/login_limits.sql), on a test server too, so that no user
-# shuts the others out or keeps their saves waiting.
+# shuts the others out or keeps their saves waiting; and while a server
+# runs, a hold of what others' saves wait for is ended once it passes its
+# database's limit (db/end_holds.sql, at most 60 s).
 #
 # A test server holds the pre-login account "velmora_prelogin" (the rights of
 # db/prelogin.sql) that a site's data source may hold, so that tests try
@@ -318,6 +320,7 @@ SQL
     psql_as "$dir" postgres postgres -f "$root/db/catalog_rights.sql" >/dev/null
     psql_owner "$dir" postgres -c "CREATE DATABASE velmora TEMPLATE velmora_template"
     write_odbc_ini "$dir" "$port" "$user" "$pass" velmora
+    start_watch "$dir"
     return 0
   fi
 
@@ -344,6 +347,7 @@ SQL
   [ "$fresh" = 1 ] || upgrade_database "$dir" velmora
   # Each start, so that a server made before the limits gets them too.
   psql_as "$dir" postgres postgres -v per_login="$client_connections" -f "$root/db/login_limits.sql" >/dev/null
+  start_watch "$dir"
   write_odbc_ini "$dir" "$port" "" "" velmora
 }
 
@@ -385,6 +389,30 @@ fill_database() {  # dir database kind upto
     load_files "$dir" "$db" "$root/db/fixture.sql" "$root/db/demo.sql" "$root/db/rights.sql"
   fi
   psql_as "$dir" postgres "$db" -f "$root/db/catalog_rights.sql" >/dev/null
+}
+
+# While the server runs, db/end_holds.sql ends every second a hold of what
+# other users' saves wait for that a staff login keeps past its database's
+# limit; the database's owner may set a shorter one (velmora.hold_limit).
+watch_holds() {  # dir
+  local dir=$1
+  . "$dir/env"
+  while server_running "$VELMORA_PG_DATA"; do
+    psql_as "$dir" postgres postgres -f "$root/db/end_holds.sql" >/dev/null 2>&1 || true
+    sleep 1
+  done
+}
+
+start_watch() {  # dir
+  local dir=$1
+  . "$dir/env"
+  psql_as "$dir" postgres postgres -c "GRANT SET ON PARAMETER velmora.hold_limit TO $VELMORA_PG_USER" >/dev/null
+  if [ -f "$dir/watch.pid" ] && kill -0 "$(cat "$dir/watch.pid")" 2>/dev/null; then
+    return 0
+  fi
+  # Not the clients' lock (fd 9), nor the caller's output.
+  ( watch_holds "$dir" ) </dev/null >/dev/null 2>&1 9>&- &
+  echo $! > "$dir/watch.pid"
 }
 
 catalog_of() {  # dir database
@@ -475,6 +503,8 @@ cmd_stop() {
     as_pg "$(pg_bindir)/pg_ctl" -D "$VELMORA_PG_DATA" -m fast -w stop >/dev/null 2>&1 \
       || as_pg "$(pg_bindir)/pg_ctl" -D "$VELMORA_PG_DATA" -m immediate -w stop >/dev/null 2>&1 || true
   fi
+  # The watch ends with the server.
+  rm -f "$dir/watch.pid"
   case "$VELMORA_PG_BASE" in
     /tmp/velmora-pg.*) rm -rf "$VELMORA_PG_BASE" "$dir/env" "$dir/odbc.ini" "$dir/pgpass" "$dir/prelogin" ;;
   esac
