@@ -38,7 +38,9 @@ void MakeLineInProduction(TADOConnection& Db)
          "values (900, 'Маршрут бенча', 900001, 900002)",
          "insert into mnf_operation.operation (id, id_type, id_state, price, id_proc_tech, orderby) "
          "values (900001, 900, 0, 1, 900, 1), (900002, 900, 0, 1, 900, 2)",
-         "insert into mnf_app.app_doc (id, d_date) values (900000, '1999-12-01')",
+         "insert into cmn_contractor.jur_person (id, s_caption, s_full_caption) "
+         "values (900, 'Заказчик бенча', 'Заказчик бенча') on conflict (id) do nothing",
+         "insert into mnf_app.app_doc (id, d_date, id_jur_person, id_person) values (900000, '1999-12-01', 900, 200000)",
          "insert into mnf_app.app_spec (id, id_app_doc, id_ii, cnt, id_ral, id_gds, state, accept) "
          "values (900000, 900000, 900001, 1e9, 0, 900002, 2, true)",
          "insert into mnf_proc_tech.tp_operation (id, app_spec_id, tp_id, operation_id, cnt, orderby) "

@@ -33,7 +33,9 @@
 #
 # Every login but the owner and the superuser has a connection limit and a
 # lock timeout (db/login_limits.sql), on a test server too, so that no user
-# shuts the others out or keeps their saves waiting.
+# shuts the others out or keeps their saves waiting; and while a server
+# runs, a hold of what others' saves wait for is ended once it passes its
+# database's limit (db/end_holds.sql, at most 60 s).
 #
 # A test server holds the pre-login account "velmora_prelogin" (the rights of
 # db/prelogin.sql) that a site's data source may hold, so that tests try
@@ -46,7 +48,9 @@
 # server applies to its database the ones it lacks, so that a database an
 # older version made holds the same rules as a new one. A database older
 # than the upgrades (no version) is upgraded when its catalog is the one
-# db/schema.sql makes; else it is left as it is, and the start says so.
+# db/schema.sql makes, and rebuilt to this version's schema with its rows
+# when its catalog is one an earlier version made (db/known_catalogs.txt);
+# else it is left as it is, and the start says so.
 # An upgrade changes nothing outside its transaction (rights, data it
 # moves included): a failed one leaves the database as it was.
 #
@@ -316,6 +320,7 @@ SQL
     psql_as "$dir" postgres postgres -f "$root/db/catalog_rights.sql" >/dev/null
     psql_owner "$dir" postgres -c "CREATE DATABASE velmora TEMPLATE velmora_template"
     write_odbc_ini "$dir" "$port" "$user" "$pass" velmora
+    start_watch "$dir"
     return 0
   fi
 
@@ -342,6 +347,7 @@ SQL
   [ "$fresh" = 1 ] || upgrade_database "$dir" velmora
   # Each start, so that a server made before the limits gets them too.
   psql_as "$dir" postgres postgres -v per_login="$client_connections" -f "$root/db/login_limits.sql" >/dev/null
+  start_watch "$dir"
   write_odbc_ini "$dir" "$port" "" "" velmora
 }
 
@@ -385,8 +391,61 @@ fill_database() {  # dir database kind upto
   psql_as "$dir" postgres "$db" -f "$root/db/catalog_rights.sql" >/dev/null
 }
 
+# While the server runs, db/end_holds.sql ends every second a hold of what
+# other users' saves wait for that a staff login keeps past its database's
+# limit; the database's owner may set a shorter one (velmora.hold_limit).
+watch_holds() {  # dir
+  local dir=$1
+  . "$dir/env"
+  while server_running "$VELMORA_PG_DATA"; do
+    psql_as "$dir" postgres postgres -f "$root/db/end_holds.sql" >/dev/null 2>&1 || true
+    sleep 1
+  done
+}
+
+start_watch() {  # dir
+  local dir=$1
+  . "$dir/env"
+  psql_as "$dir" postgres postgres -c "GRANT SET ON PARAMETER velmora.hold_limit TO $VELMORA_PG_USER" >/dev/null
+  if [ -f "$dir/watch.pid" ] && kill -0 "$(cat "$dir/watch.pid")" 2>/dev/null; then
+    return 0
+  fi
+  # Not the clients' lock (fd 9), nor the caller's output.
+  ( watch_holds "$dir" ) </dev/null >/dev/null 2>&1 9>&- &
+  echo $! > "$dir/watch.pid"
+}
+
 catalog_of() {  # dir database
   psql_owner "$1" "$2" -A -t -f "$root/db/catalog.sql"
+}
+
+# The catalogs (md5 of db/catalog.sql's lines) of the embedded databases
+# that versions before the numbered upgrades made, one "md5 commit" a line.
+known_catalog() {  # dir database
+  local sum
+  sum=$(catalog_of "$1" "$2" | md5sum | cut -d' ' -f1)
+  grep -q "^$sum " "$root/db/known_catalogs.txt"
+}
+
+# A database an earlier version made before the numbered upgrades, brought
+# to this version's schema in one transaction: its objects set aside, the
+# schema and every upgrade made beside them as a new database gets them,
+# its rows copied over and the old objects dropped (db/rebuild_aside.sql,
+# db/rebuild_rows.sql). A rule a kept row breaks is named by a warning.
+rebuild_database() {  # dir database
+  local dir=$1 db=$2 f n=0
+  local files=(-f "$root/db/rebuild_aside.sql" -f "$root/db/schema.sql")
+  while IFS= read -r f; do
+    files+=(-f "$f")
+    n=$(upgrade_number "$f")
+  done < <(upgrade_files)
+  files+=(-f "$root/db/rights.sql"
+          -c "CREATE OR REPLACE FUNCTION public.schema_version() RETURNS integer
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, public, pg_temp AS 'SELECT $n'"
+          -f "$root/db/rebuild_rows.sql" -f "$root/db/catalog_rights.sql")
+  psql_as "$dir" postgres "$db" -1 "${files[@]}" >/dev/null ||
+    die "the rebuild of $db to schema $n failed; the database is left as it was"
+  echo "pgserver: $db, made before the numbered upgrades, rebuilt to schema $n, its rows kept" >&2
 }
 
 # The upgrades database lacks, each in its own transaction.
@@ -396,7 +455,8 @@ upgrade_database() {  # dir database
   if [ "$have" = t ]; then
     have=$(psql_owner "$dir" "$db" -A -t -c "SELECT public.schema_version()")
   else
-    # Made before the upgrades: known when db/schema.sql makes its catalog.
+    # Made before the upgrades: upgraded when db/schema.sql makes its
+    # catalog, rebuilt when an earlier version made it.
     . "$dir/env"
     scratch=velmora_schema_check_$$
     psql_as "$dir" postgres postgres -c "SET client_min_messages = warning" -c "DROP DATABASE IF EXISTS $scratch" -c "CREATE DATABASE $scratch OWNER $VELMORA_PG_USER" >/dev/null
@@ -406,6 +466,10 @@ upgrade_database() {  # dir database
       same=1
     fi
     psql_as "$dir" postgres postgres -c "DROP DATABASE $scratch" >/dev/null
+    if [ "$same" != 1 ] && known_catalog "$dir" "$db"; then
+      rebuild_database "$dir" "$db"
+      return 0
+    fi
     if [ "$same" != 1 ]; then
       echo "pgserver: the database $db was made by an older version whose schema no upgrade starts from;" \
            "it is left as it is (its rules are not those of this version)" >&2
@@ -439,6 +503,8 @@ cmd_stop() {
     as_pg "$(pg_bindir)/pg_ctl" -D "$VELMORA_PG_DATA" -m fast -w stop >/dev/null 2>&1 \
       || as_pg "$(pg_bindir)/pg_ctl" -D "$VELMORA_PG_DATA" -m immediate -w stop >/dev/null 2>&1 || true
   fi
+  # The watch ends with the server.
+  rm -f "$dir/watch.pid"
   case "$VELMORA_PG_BASE" in
     /tmp/velmora-pg.*) rm -rf "$VELMORA_PG_BASE" "$dir/env" "$dir/odbc.ini" "$dir/pgpass" "$dir/prelogin" ;;
   esac

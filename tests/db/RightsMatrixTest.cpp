@@ -576,6 +576,33 @@ TEST(RightsMatrix, EveryNumberAFormWritesIsHeldToItsBox)
                             "'ok' ORDER BY t.ctid LIMIT 1)";
     ASSERT_NE(Db.Scalar("SELECT count(*) FROM " + Table).value_or("0"), "0") << "no row to try it on";
     const std::string Before = Db.Scalar("SELECT " + Name + "::text FROM " + Table + " WHERE ctid = " + Row).value_or("");
+    // Each refused by what holds the column to its box: one of the checks
+    // on it; a fraction in a reference by the trigger that looks its row
+    // up; a number past the integer range in a reference by the integer
+    // copy that carries its key, or by the precision of the column's type.
+    // No foreign key error counts: it says only that no such row is there.
+    const std::string OwnChecks =
+      Db.Scalar("SELECT pg_catalog.string_agg(c.conname, ' ') FROM pg_catalog.pg_constraint c "
+                "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attname = '" + Name + "' "
+                "WHERE c.conrelid = '" + Table + "'::regclass AND c.contype = 'c' AND a.attnum = ANY (c.conkey)")
+        .value_or("");
+    const bool Keyed = Db.Scalar("SELECT count(*) FROM pg_catalog.pg_attribute WHERE attrelid = '" + Table +
+                                 "'::regclass AND attname = '" + Name + "_key' AND attgenerated = 's'")
+                         .value_or("0") != "0";
+    const auto HeldToBox = [&](const std::string& Why, bool Fraction) {
+      size_t From = 0;
+      while (From < OwnChecks.size()) {
+        const size_t To = std::min(OwnChecks.find(' ', From), OwnChecks.size());
+        if (Why.find('"' + OwnChecks.substr(From, To - From) + '"') != std::string::npos)
+          return true;
+        From = To + 1;
+      }
+      // A whole digit more: the precision of the column's type, or the
+      // integer range of a reference's key.
+      return Fraction ? Why.find("должен быть целым") != std::string::npos
+                      : Why.find("numeric field overflow") != std::string::npos ||
+                          (Keyed && Why.find("integer out of range") != std::string::npos);
+    };
     for (const std::string& Value : {"0." + std::string(Box->Fraction, '0') + "1",
                                      "1" + std::string(Box->Whole, '0')}) {
       SCOPED_TRACE(Value);
@@ -584,15 +611,7 @@ TEST(RightsMatrix, EveryNumberAFormWritesIsHeldToItsBox)
         Db.Exec("UPDATE " + Table + " SET " + Name + " = " + Value + " WHERE ctid = " + Row);
         ADD_FAILURE() << "taken (" << Box->Box << ")";
       } catch (const std::runtime_error& E) {
-        // A reference past the integer range is refused by the copy the
-        // server computes from it (its type), or by the foreign key on it,
-        // before the checks run; a
-        // fraction in one by the trigger that looks its row up.
-        const std::string Why = E.what();
-        EXPECT_TRUE(Why.find("check constraint") != std::string::npos || Why.find("integer out of range") != std::string::npos ||
-                    Why.find("foreign key constraint") != std::string::npos || Why.find("field overflow") != std::string::npos ||
-                    Why.find("должен быть целым") != std::string::npos)
-          << Why;
+        EXPECT_TRUE(HeldToBox(E.what(), Value[0] == '0')) << E.what() << " (its checks: " << OwnChecks << ")";
       }
       Db.Exec("ROLLBACK");
       EXPECT_EQ(Db.Scalar("SELECT " + Name + "::text FROM " + Table + " WHERE ctid = " + Row).value_or(""), Before);

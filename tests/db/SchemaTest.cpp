@@ -288,7 +288,7 @@ protected:
     Schema::SetUp();
     Db->Exec(SmallEnterprise);
     // The request line the record names.
-    Db->Exec("INSERT INTO mnf_app.app_doc (id) VALUES (7)");
+    Db->Exec("INSERT INTO mnf_app.app_doc (id, id_jur_person, id_person) VALUES (7, 1, 1)");
     Db->Exec("INSERT INTO mnf_app.app_spec (id, id_app_doc, id_ii, cnt) VALUES (7, 7, 3, 10)");
     Db->Exec("INSERT INTO accounts_dep.smena (id, data, smena, i_id, o_id, w_id, cena, kol_vo, brak, time, id_doc_item) "
              "VALUES (50, '2024-03-05', 1, 3, 1, 1, 12.5, 10, 1, 8, 7)");

@@ -40,6 +40,19 @@ std::string Value(OdbcSession& Db, const std::string& Sql)
   return Db.Scalar(Sql).value_or("<null>");
 }
 
+// The server's message for a statement it refused; fails the test when it
+// was taken.
+std::string Refusal(OdbcSession& Db, const std::string& Sql)
+{
+  try {
+    Db.Exec(Sql);
+  } catch (const std::runtime_error& E) {
+    return E.what();
+  }
+  ADD_FAILURE() << "taken: " << Sql;
+  return {};
+}
+
 // Our schemas: every one but PostgreSQL's own.
 const char* const OurSchemas =
   "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname NOT IN ('pg_catalog', 'information_schema') "
@@ -66,6 +79,7 @@ const std::map<std::string, std::vector<std::string>> OwnerRightsCalls = {
   {"stk_stocks.stock_in_parties",
    {"INSERT INTO stk_stocks.stock_in (date_in, id_department, id_jur_pers) VALUES (current_date, 4, 1)",
     "INSERT INTO stk_stocks.stock_in (date_in, id_department, id_jur_pers) VALUES (current_date, 6, 2)"}},
+  {"cmn_department.department_type_keeps_orders", {"UPDATE cmn_department.department SET type = 1 WHERE id = 6"}},
   // The checks of a worker's day, run as the owner at the commit (set
   // immediate here, so that they run inside the attacker's statement).
   {"accounts_dep.smena_within_bounds",
@@ -953,6 +967,8 @@ const std::map<std::string, std::string> FractionCalls = {
   {"stk_stocks.post_receipt_line line", "SELECT stk_stocks.post_receipt_line(6.5)"},
   {"stk_stocks.refuse_other_purchase item", "SELECT stk_stocks.refuse_other_purchase(3, 7.4)"},
   {"stk_stocks.refuse_other_purchase purchase", "SELECT stk_stocks.refuse_other_purchase(3.5, 7)"},
+  {"stk_stocks.refuse_stock_in_parties supplier", "SELECT stk_stocks.refuse_stock_in_parties(NULL, 4, 1.5)"},
+  {"stk_stocks.refuse_stock_in_parties warehouse", "SELECT stk_stocks.refuse_stock_in_parties(NULL, 4.5, 1)"},
   {"stk_stocks.refuse_other_warehouse warehouse",
    "SELECT stk_stocks.refuse_other_warehouse(4.4, ARRAY[2], 'приход')"},
   {"stk_stocks.reserve_line_stock item", "SELECT stk_stocks.reserve_line_stock(5, 1.0000001, 18)"},
@@ -986,7 +1002,9 @@ TEST_F(ServerAttack, NoFunctionRoundsARowsNumber)
     EXPECT_TRUE(std::any_of(Arguments.begin(), Arguments.end(), [&](const auto& R) { return *R[0] == Argument; }))
       << Argument << " is no such argument";
     Owner->Exec("BEGIN");
-    EXPECT_THROW(Owner->Exec(Call), std::runtime_error) << "a fraction taken for a row's number";
+    // Refused as a fraction, not for what the row or item then is.
+    const std::string Why = Refusal(*Owner, Call);
+    EXPECT_NE(Why.find("должен быть целым"), std::string::npos) << Why;
     Owner->Exec("ROLLBACK");
   }
   EXPECT_EQ(Books(*Owner), Before);
@@ -998,37 +1016,201 @@ TEST_F(ServerAttack, NoFunctionRoundsARowsNumber)
 // that is no warehouse, is not written at all.
 TEST_F(ServerAttackProbes, PostingsTakeOnlyTheirKindOfWarehouse)
 {
-  const auto Posted = [](OdbcSession& Clerk, const std::string& Sql) {
+  // Posted: the answer says so and a posted receipt line is there; refused:
+  // for the warehouse's kind, and nothing of the books moved.
+  const std::string PostedLines = "SELECT count(*) FROM stk_stocks.spec_in WHERE accept";
+  const struct {
+    const char* Call;
+    const char* Refused;
+    std::vector<int> Kinds;
+  } Postings[] = {
+    {"SELECT stk_stocks.post_receipt_line(7)", "Проводка «приход сырья» отклонена", {2}},
+    {"SELECT stk_stocks.post_finished_goods(4)", "Проводка «приход готовой продукции» отклонена", {0, 1}},
+  };
+  for (const int Kind : {-1, 0, 1, 2}) {
+    for (const auto& P : Postings) {
+      SCOPED_TRACE(std::to_string(Kind) + ": " + P.Call);
+      Reset();
+      // Order 3 (its unposted line 7) names warehouse 4, the finished-goods
+      // order 4 warehouse 6. The kind is set under the orders, past the rule
+      // that keeps them, so that the postings' own check is what is tried.
+      Owner->Exec("ALTER TABLE cmn_department.department DISABLE TRIGGER department_type_keeps_orders");
+      Owner->Exec("UPDATE cmn_department.department SET type = " + std::to_string(Kind) + " WHERE id IN (4, 6)");
+      Owner->Exec("ALTER TABLE cmn_department.department ENABLE TRIGGER department_type_keeps_orders");
+      const std::string Before = Books(*Owner);
+      const int LinesBefore = std::stoi(Value(*Owner, PostedLines));
+      OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
+      if (std::find(P.Kinds.begin(), P.Kinds.end(), Kind) != P.Kinds.end()) {
+        EXPECT_EQ(Value(Clerk, P.Call), "<null>");
+        EXPECT_GT(std::stoi(Value(*Owner, PostedLines)), LinesBefore) << "answered posted, posted nothing";
+      } else {
+        const std::string Why = Refusal(Clerk, P.Call);
+        EXPECT_NE(Why.find(P.Refused), std::string::npos) << Why;
+        EXPECT_EQ(Books(*Owner), Before);
+      }
+    }
+  }
+  Reset();
+  OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
+  // An order with no posted line, whose warehouse its form may change.
+  const std::string Order = Value(Clerk, "INSERT INTO stk_stocks.stock_in (date_in, id_department, id_jur_pers) "
+                                         "VALUES (current_date, 4, 1) RETURNING id");
+  const struct {
+    const char* Warehouse;
+    const char* Reason;
+  } Warehouses[] = {
+    {"NULL", "null value in column \"id_department\""},
+    {"0", "подразделение 0 не склад"},
+    {"987654", "stock_in_id_department_key_fkey"},
+    {"1", "подразделение 1 не склад"},
+    {"2", "подразделение 2 не склад"},
+  };
+  for (const auto& W : Warehouses) {
+    SCOPED_TRACE(W.Warehouse);
+    std::string Why = Refusal(Clerk, std::string("INSERT INTO stk_stocks.stock_in (date_in, id_department, id_jur_pers) "
+                                                 "VALUES (current_date, ") + W.Warehouse + ", 1)");
+    EXPECT_NE(Why.find(W.Reason), std::string::npos) << Why;
+    Why = Refusal(Clerk, std::string("UPDATE stk_stocks.stock_in SET id_department = ") + W.Warehouse +
+                           " WHERE id = " + Order);
+    EXPECT_NE(Why.find(W.Reason), std::string::npos) << Why;
+  }
+  EXPECT_EQ(Value(*Owner, "SELECT id_department FROM stk_stocks.stock_in WHERE id = " + Order), "4");
+}
+
+// A posting answers what it did: the finished goods posted once, and a
+// second call, with nothing left to post, says so and moves nothing.
+TEST_F(ServerAttackProbes, PostingAnswersWhatItDid)
+{
+  OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
+  EXPECT_EQ(Value(Clerk, "SELECT stk_stocks.post_finished_goods(4)"), "<null>");
+  const std::string Posted = Books(*Owner);
+  EXPECT_EQ(Value(Clerk, "SELECT stk_stocks.post_finished_goods(4)"), "nothing");
+  EXPECT_EQ(Books(*Owner), Posted);
+  EXPECT_EQ(Value(Clerk, "SELECT stk_stocks.post_receipt_line(7)"), "<null>");
+  EXPECT_EQ(Value(Clerk, "SELECT stk_stocks.post_receipt_line(7)"), "gone");
+}
+
+// A receipt order's supplier names a row whichever row changes: its
+// warehouse's type changed to each other kind and back, under each kind of
+// order (raw materials into 4, blanks into 5, finished goods into 6), and
+// its suppliers deleted meanwhile. A type change that would leave an order
+// naming no supplier or no warehouse is refused naming the order; a delete
+// of a supplier an order names is refused as such.
+TEST_F(ServerAttackProbes, DepartmentTypeKeepsItsOrders)
+{
+  // Supplier 7 is a contractor and a department at once, as the demo's
+  // department 7: warehouse 4 may turn a finished-goods one while its order
+  // names 7, the contractor be deleted, and the type go back.
+  const auto Orders = [&] {
+    Owner->Exec("INSERT INTO cmn_contractor.jur_person (id, s_caption, s_full_caption) VALUES "
+                "(7, 'Поставщик 7', 'ООО «Поставщик 7»')");
+    Owner->Exec("INSERT INTO stk_stocks.stock_in (date_in, id_department, id_jur_pers) VALUES "
+                "(current_date, 4, 7), (current_date, 5, 2), (current_date, 6, 3)");
+  };
+  const std::string Dangling =
+    "SELECT count(*) FROM stk_stocks.stock_in si JOIN cmn_department.department w ON w.id = si.id_department "
+    "WHERE w.type NOT IN (0, 1, 2) OR w.type = 2 AND NOT EXISTS (SELECT FROM cmn_contractor.jur_person j "
+    "WHERE j.id = si.id_jur_pers) OR w.type IN (0, 1) AND NOT EXISTS (SELECT FROM cmn_department.department d "
+    "WHERE d.id = si.id_jur_pers)";
+  Orders();
+  ASSERT_EQ(Value(*Owner, Dangling), "0");
+  // Runs a step of the user's transaction; a refusal, for its reason,
+  // undoes that step alone.
+  const auto Step = [&](OdbcSession& Tehnolog, const std::string& Sql, std::initializer_list<const char*> Reasons) {
+    Tehnolog.Exec("SAVEPOINT step");
     try {
-      return Value(Clerk, Sql) == "<null>";
-    } catch (const std::runtime_error&) {
+      Tehnolog.Exec(Sql);
+      Tehnolog.Exec("RELEASE SAVEPOINT step");
+      return true;
+    } catch (const std::runtime_error& E) {
+      const std::string Why = E.what();
+      EXPECT_TRUE(std::any_of(Reasons.begin(), Reasons.end(),
+                              [&](const char* R) { return Why.find(R) != std::string::npos; }))
+        << Why;
+      Tehnolog.Exec("ROLLBACK TO SAVEPOINT step");
       return false;
     }
   };
-  for (const int Kind : {-1, 0, 1, 2}) {
-    SCOPED_TRACE(Kind);
-    Reset();
-    // Order 3 (its unposted line 7) names warehouse 4, the finished-goods order 4 warehouse 6.
-    Owner->Exec("UPDATE cmn_department.department SET type = " + std::to_string(Kind) + " WHERE id IN (4, 6)");
-    const std::string Before = Books(*Owner);
-    OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
-    EXPECT_EQ(Posted(Clerk, "SELECT stk_stocks.post_receipt_line(7)"), Kind == 2);
-    EXPECT_EQ(Posted(Clerk, "SELECT stk_stocks.post_finished_goods(4)"), Kind == 0 || Kind == 1);
-    if (Kind == -1) {
-      EXPECT_EQ(Books(*Owner), Before);
+  bool BackRefused = false;
+  for (const int Warehouse : {4, 5, 6}) {
+    const std::string W = std::to_string(Warehouse);
+    const std::string Was = Value(*Owner, "SELECT type FROM cmn_department.department WHERE id = " + W);
+    for (const int Kind : {-1, 0, 1, 2}) {
+      const std::string K = std::to_string(Kind);
+      if (K == Was)
+        continue;
+      SCOPED_TRACE(W + " as " + K);
+      Reset();
+      Orders();
+      OdbcSession Tehnolog(testsupport::AccountConnectionString("tehnolog", "tehnolog2025"));
+      Tehnolog.Exec("BEGIN");
+      if (Step(Tehnolog, "UPDATE cmn_department.department SET type = " + K + " WHERE id = " + W, {"Приходный ордер"})) {
+        for (const char* Supplier : {"2", "3", "7"}) {
+          Step(Tehnolog, std::string("DELETE FROM cmn_contractor.jur_person WHERE id = ") + Supplier,
+               {"Удаление невозможно", "foreign key constraint"});
+          Step(Tehnolog, std::string("DELETE FROM cmn_department.department WHERE id = ") + Supplier,
+               {"Удаление невозможно", "foreign key constraint"});
+        }
+        const bool Back = Step(Tehnolog, "UPDATE cmn_department.department SET type = " + Was + " WHERE id = " + W,
+                               {"Приходный ордер"});
+        if (Warehouse == 4 && Kind == 0)
+          BackRefused = !Back;
+      }
+      Tehnolog.Exec("COMMIT");
+      EXPECT_EQ(Value(*Owner, Dangling), "0") << "an order names no supplier or no warehouse";
     }
   }
-  OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
-  for (const char* Warehouse : {"NULL", "0", "987654", "1", "2"}) {
-    SCOPED_TRACE(Warehouse);
-    EXPECT_THROW(Clerk.Exec(std::string("INSERT INTO stk_stocks.stock_in (date_in, id_department, id_jur_pers) "
-                                        "VALUES (current_date, ") + Warehouse + ", 1)"),
-                 std::runtime_error);
-    EXPECT_THROW(Clerk.Exec(std::string("UPDATE stk_stocks.stock_in SET id_department = ") + Warehouse +
-                            " WHERE id = 3"),
-                 std::runtime_error);
+  EXPECT_TRUE(BackRefused) << "warehouse 4 took its type back with contractor 7 gone under its order";
+}
+
+// A reference its form requires (the form's «Все поля должны быть
+// заполнены!») names a row: 0 and NULL are refused by the column's own
+// rule, on a new row and on a row changed, for every account that writes it.
+TEST_F(ServerAttackProbes, RequiredReferencesNameARow)
+{
+  const struct {
+    const char* Column;
+    const char* Insert;   // %1: the value tried
+    const char* Rule;
+  } Cases[] = {
+    {"mnf_app.app_doc.id_jur_person", "INSERT INTO mnf_app.app_doc (id_jur_person, id_person) VALUES (%1, 1)",
+     "app_doc_id_jur_person_named"},
+    {"mnf_app.app_doc.id_person", "INSERT INTO mnf_app.app_doc (id_jur_person, id_person) VALUES (1, %1)",
+     "app_doc_id_person_named"},
+    {"stk_stocks.stock_out.id_app_doc", "INSERT INTO stk_stocks.stock_out (id_app_doc, id_jur_pers) VALUES (%1, 1)",
+     "stock_out_id_app_doc_named"},
+    {"stk_stocks.stock_out.id_jur_pers", "INSERT INTO stk_stocks.stock_out (id_app_doc, id_jur_pers) VALUES (1, %1)",
+     "stock_out_id_jur_pers_named"},
+  };
+  int Tried = 0;
+  for (const Account& A : AllAccounts()) {
+    OdbcSession Db(testsupport::AccountConnectionString(A.Login, A.Password));
+    for (const auto& C : Cases)
+      for (const std::string V : {"0", "NULL"}) {
+        SCOPED_TRACE(A.Login + ": " + C.Column + " = " + V);
+        const std::string Column = std::string(C.Column);
+        const size_t Dot = Column.rfind('.');
+        const std::string Table = Column.substr(0, Dot), Name = Column.substr(Dot + 1);
+        // A column's right to insert is the form's: the table's is no one's.
+        if (Value(*Owner, "SELECT pg_catalog.has_any_column_privilege('" + A.Login + "', '" + Table +
+                            "', 'INSERT')::integer") != "1")
+          continue;
+        ++Tried;
+        std::string Insert = C.Insert;
+        Insert.replace(Insert.find("%1"), 2, V);
+        std::string Why = Refusal(Db, Insert);
+        EXPECT_NE(Why.find(C.Rule), std::string::npos) << Why;
+        if (Value(*Owner, "SELECT pg_catalog.has_column_privilege('" + A.Login + "', '" + Table + "', '" + Name +
+                            "', 'UPDATE')::integer") != "1")
+          continue;
+        Why = Refusal(Db, "UPDATE " + Table + " SET " + Name + " = " + V + " WHERE id = 1");
+        EXPECT_NE(Why.find(C.Rule), std::string::npos) << Why;
+      }
   }
-  EXPECT_EQ(Value(*Owner, "SELECT id_department FROM stk_stocks.stock_in WHERE id = 3"), "4");
+  // Every staff account writes requests and shipment requests.
+  EXPECT_EQ(Tried, 2 * 4 * 6);
+  EXPECT_EQ(Value(*Owner, "SELECT count(*) FROM mnf_app.app_doc WHERE coalesce(id_jur_person, 0) = 0 "
+                          "OR coalesce(id_person, 0) = 0"), "0");
 }
 
 // A clerk reserves a line's material and deletes the line, then another

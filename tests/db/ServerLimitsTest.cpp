@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,6 +41,44 @@ const char* const LockedSchemas =
 double SecondsSince(Clock::time_point Start)
 {
   return std::chrono::duration<double>(Clock::now() - Start).count();
+}
+
+// Takes in Holder's open transaction the strongest lock Login's rights
+// allow on every table of ours (table-level UPDATE, DELETE or TRUNCATE:
+// ACCESS EXCLUSIVE; an UPDATE of some column: every row FOR UPDATE;
+// table-level INSERT: ROW EXCLUSIVE; SELECT: ACCESS SHARE; a column's
+// INSERT takes no more than a save's own). Answers the tables it holds
+// exclusively.
+int HoldEveryLock(OdbcSession& Owner, OdbcSession& Holder, const std::string& Login)
+{
+  int Exclusive = 0;
+  const std::string Role = "'" + Login + "'";
+  const auto Tables = Owner.Rows(
+    "SELECT c.oid::regclass::text, CASE "
+    "WHEN has_table_privilege(" + Role + ", c.oid, 'UPDATE') OR has_table_privilege(" + Role + ", c.oid, 'DELETE') "
+    "  OR has_table_privilege(" + Role + ", c.oid, 'TRUNCATE') THEN 'exclusive' "
+    "WHEN has_any_column_privilege(" + Role + ", c.oid, 'UPDATE') THEN 'rows' "
+    "WHEN has_table_privilege(" + Role + ", c.oid, 'INSERT') THEN 'row exclusive' "
+    "WHEN has_table_privilege(" + Role + ", c.oid, 'SELECT') THEN 'share' END "
+    "FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p') AND c.relnamespace IN " + std::string(LockedSchemas) +
+    " AND has_schema_privilege(" + Role + ", c.relnamespace, 'USAGE') ORDER BY 1");
+  for (const auto& T : Tables) {
+    if (!T[1])
+      continue;
+    const std::string& Kind = *T[1];
+    SCOPED_TRACE(*T[0] + ": " + Kind);
+    if (Kind == "exclusive") {
+      Holder.Exec("LOCK TABLE " + *T[0] + " IN ACCESS EXCLUSIVE MODE");
+      ++Exclusive;
+    } else if (Kind == "rows") {
+      Holder.Exec("SELECT 1 FROM " + *T[0] + " FOR UPDATE");
+    } else if (Kind == "row exclusive") {
+      Holder.Exec("LOCK TABLE " + *T[0] + " IN ROW EXCLUSIVE MODE");
+    } else {
+      Holder.Exec("LOCK TABLE " + *T[0] + " IN ACCESS SHARE MODE");
+    }
+  }
+  return Exclusive;
 }
 
 class ServerLimits : public ::testing::Test {
@@ -105,10 +145,7 @@ TEST_F(ServerLimits, OneLoginAtItsLimitLeavesTheOthersIn)
 }
 
 // Rule: for every demo login and every table of our schemas, the strongest
-// lock the login's rights allow (table-level UPDATE, DELETE or TRUNCATE:
-// ACCESS EXCLUSIVE; an UPDATE of some column: every row FOR UPDATE;
-// table-level INSERT: ROW EXCLUSIVE; SELECT: ACCESS SHARE; a column's
-// INSERT takes no more than a save's own), all held at once in one
+// lock the login's rights allow (HoldEveryLock), all held at once in one
 // transaction. Meanwhile a technologist's shift save and an economist's
 // read of the request lines come back, saved or refused at the lock
 // timeout, within that timeout; once the locks go, the save goes through.
@@ -125,34 +162,9 @@ TEST_F(ServerLimits, NoLockAnyLoginTakesStallsASave)
   int ExclusiveSomewhere = 0;
   for (const Account& A : testsupport::DemoAccounts()) {
     SCOPED_TRACE(A.Login);
-    const std::string Role = "'" + A.Login + "'";
-    const auto Tables = Owner->Rows(
-      "SELECT c.oid::regclass::text, CASE "
-      "WHEN has_table_privilege(" + Role + ", c.oid, 'UPDATE') OR has_table_privilege(" + Role + ", c.oid, 'DELETE') "
-      "  OR has_table_privilege(" + Role + ", c.oid, 'TRUNCATE') THEN 'exclusive' "
-      "WHEN has_any_column_privilege(" + Role + ", c.oid, 'UPDATE') THEN 'rows' "
-      "WHEN has_table_privilege(" + Role + ", c.oid, 'INSERT') THEN 'row exclusive' "
-      "WHEN has_table_privilege(" + Role + ", c.oid, 'SELECT') THEN 'share' END "
-      "FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p') AND c.relnamespace IN " + std::string(LockedSchemas) +
-      " AND has_schema_privilege(" + Role + ", c.relnamespace, 'USAGE') ORDER BY 1");
     OdbcSession Holder(testsupport::AccountConnectionString(A.Login, A.Password));
     Holder.Exec("BEGIN");
-    for (const auto& T : Tables) {
-      if (!T[1])
-        continue;
-      const std::string& Kind = *T[1];
-      SCOPED_TRACE(*T[0] + ": " + Kind);
-      if (Kind == "exclusive") {
-        Holder.Exec("LOCK TABLE " + *T[0] + " IN ACCESS EXCLUSIVE MODE");
-        ++ExclusiveSomewhere;
-      } else if (Kind == "rows") {
-        Holder.Exec("SELECT 1 FROM " + *T[0] + " FOR UPDATE");
-      } else if (Kind == "row exclusive") {
-        Holder.Exec("LOCK TABLE " + *T[0] + " IN ROW EXCLUSIVE MODE");
-      } else {
-        Holder.Exec("LOCK TABLE " + *T[0] + " IN ACCESS SHARE MODE");
-      }
-    }
+    ExclusiveSomewhere += HoldEveryLock(*Owner, Holder, A.Login);
     struct TWaiter {
       const char* What;
       OdbcSession* Session;
@@ -174,6 +186,76 @@ TEST_F(ServerLimits, NoLockAnyLoginTakesStallsASave)
   }
   // The clerks' and administrators' DELETE rights do allow the table lock.
   EXPECT_GT(ExclusiveSomewhere, 0);
+}
+
+// A clerk, then an economist, holds every lock its rights allow, for up to
+// two minutes: the clerk in one long statement, the economist in short
+// ones that keep its transaction busy, so that no statement or idle
+// timeout could end it. The server ends each hold once it passes the
+// database's limit (10 s here; 60 s when none is set): another user's shift
+// save is refused at its lock timeout while the hold lasts, and saved
+// within the limit, the watch's second and one lock timeout after it
+// began. The holder's session is ended by the server.
+TEST_F(ServerLimits, AHoldEndsWithinTheDatabasesLimit)
+{
+  constexpr double HoldLimit = 10, WatchPeriod = 1;
+  const std::string Db = Owner->Scalar("SELECT current_database()").value();
+  Owner->Exec("ALTER DATABASE " + Db + " SET velmora.hold_limit = " + std::to_string(int(HoldLimit)));
+  struct TReset {
+    OdbcSession& Owner;
+    std::string Db;
+    ~TReset() { Owner.Exec("ALTER DATABASE " + Db + " RESET velmora.hold_limit"); }
+  } Reset{*Owner, Db};
+  const char* const Save =
+    "SELECT accounts_dep.save_shift_record(1, 8, 16, 10, 3.2, 1, 0, current_date, 1, 1, 1)";
+  OdbcSession Saver(testsupport::AccountConnectionString("tehnolog", "tehnolog2025"));
+  Saver.Exec("SET statement_timeout = '20s'");
+  const struct {
+    const char* Login;
+    const char* Password;
+    bool ShortStatements;
+  } Holders[] = {{"kladov", "kladov2025", false}, {"econom", "econom2025", true}};
+  for (const auto& H : Holders) {
+    SCOPED_TRACE(H.Login);
+    std::string Ended;
+    Clock::time_point Held;
+    std::atomic<bool> Holding{false};
+    std::thread Holder([&] {
+      try {
+        OdbcSession Session(testsupport::AccountConnectionString(H.Login, H.Password));
+        Held = Clock::now();
+        Session.Exec("BEGIN");
+        HoldEveryLock(*Owner, Session, H.Login);
+        Holding = true;
+        if (!H.ShortStatements)
+          Session.Exec("SELECT pg_sleep(120)");
+        while (SecondsSince(Held) < 120)
+          Session.Exec("SELECT pg_sleep(0.5)");
+      } catch (const std::runtime_error& E) {
+        Ended = E.what();
+      }
+      Holding = true;
+    });
+    while (!Holding)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string Refused;
+    bool Saved = false;
+    while (!Saved && SecondsSince(Held) < 60) {
+      try {
+        Saved = Saver.Scalar(Save).value_or("").rfind("saved:", 0) == 0;
+      } catch (const std::runtime_error& E) {
+        if (Refused.empty())
+          Refused = E.what();
+      }
+    }
+    const double After = SecondsSince(Held);
+    Holder.join();
+    EXPECT_NE(Refused.find("lock timeout"), std::string::npos)
+      << "no save was held off: " << Refused << " (saved after " << After << " s; the holder: " << Ended << ")";
+    EXPECT_TRUE(Saved);
+    EXPECT_LE(After, HoldLimit + WatchPeriod + LockTimeoutSeconds + Margin) << "saved only after " << After << " s";
+    EXPECT_NE(Ended.find("terminating connection due to administrator command"), std::string::npos) << Ended;
+  }
 }
 
 }  // namespace

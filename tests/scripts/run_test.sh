@@ -297,5 +297,117 @@ case_schema_upgrade() {
   end_client after
 }
 
+# The count of every table and the sum of every number column, one line
+# each: an upgrade keeps every line (a new column adds its own).
+books() {
+  (. "$data/env"
+   PGPASSWORD=$VELMORA_PG_PASSWORD psql -X -q -w -At -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$VELMORA_PG_PORT" \
+     -U "$VELMORA_PG_USER" -d velmora <<'SQL'
+CREATE TEMPORARY TABLE books (line text);
+DO $$
+DECLARE
+  t record;
+  a record;
+  r text;
+BEGIN
+  FOR t IN SELECT c.oid::regclass AS rel, n.nspname || '.' || c.relname AS name
+             FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+            WHERE c.relkind = 'r' AND n.nspname NOT IN ('pg_catalog', 'information_schema')
+              AND n.nspname NOT LIKE 'pg\_%' LOOP
+    EXECUTE format('SELECT count(*)::text FROM %s', t.rel) INTO r;
+    INSERT INTO books VALUES (t.name || ' rows ' || r);
+    FOR a IN SELECT attname FROM pg_attribute
+              WHERE attrelid = t.rel AND attnum > 0 AND NOT attisdropped AND attgenerated = ''
+                AND atttypid IN ('numeric'::regtype, 'integer'::regtype, 'bigint'::regtype, 'smallint'::regtype,
+                                 'double precision'::regtype, 'real'::regtype) LOOP
+      EXECUTE format('SELECT coalesce(sum(%I), 0)::text FROM %s', a.attname, t.rel) INTO r;
+      INSERT INTO books VALUES (t.name || '.' || a.attname || ' ' || r);
+    END LOOP;
+  END LOOP;
+END
+$$;
+SELECT line FROM books ORDER BY 1;
+SQL
+  )
+}
+
+# Every database main made since its embedded default is kept between runs
+# (the start that makes it ends by writing data/velmora_ready): each
+# distinct catalog is made again by its own commit's pgserver.sh, with its
+# demo data, and started by this version. It ends with a new database's
+# catalog, every count and sum kept. On one made before the numbered
+# upgrades a row that breaks a rule of this version is kept and named, and
+# the rule holds for every new write.
+case_history_upgrade() {
+  local c seen=" " sum kind mark= unversioned=
+  [ "$(git -C "$src" rev-parse --is-shallow-repository)" = false ] ||
+    fail "the history of db/ is needed: the clone is shallow"
+  "$src/scripts/pgserver.sh" start "$data" --persistent 2>"$T/fresh.log" || { cat "$T/fresh.log"; fail "no new database"; }
+  catalog > "$T/fresh.catalog"
+  "$src/scripts/pgserver.sh" stop "$data"
+  rm -rf "$data"
+  for c in $(git -C "$src" log --first-parent --reverse --format=%H HEAD -- db scripts/pgserver.sh); do
+    if [ -z "$mark" ]; then
+      git -C "$src" show "$c:scripts/pgserver.sh" | grep -q velmora_ready || continue
+      mark=$c
+    fi
+    rm -rf "$T/old"
+    mkdir -p "$T/old"
+    git -C "$src" archive "$c" db scripts run.sh | tar -x -C "$T/old"
+    "$T/old/scripts/pgserver.sh" start "$data" --persistent >"$T/made.log" 2>&1 ||
+      { cat "$T/made.log"; fail "${c:0:8} made no database"; }
+    sum=$(catalog | md5sum | cut -d' ' -f1)
+    if [[ "$seen" == *" $sum "* ]]; then
+      "$T/old/scripts/pgserver.sh" stop "$data"
+      rm -rf "$data"
+      continue
+    fi
+    seen="$seen$sum "
+    kind=$(sql "SELECT to_regprocedure('public.schema_version()') IS NOT NULL")
+    [ "$kind" = t ] || unversioned="$unversioned$sum"$'\n'
+    # The issue's probe: a request naming a contractor that no row is, which
+    # the version before the foreign keys took.
+    if [ "$kind" = f ] && [ "$(sql "SELECT count(*) FROM information_schema.columns WHERE column_name = 'id_jur_person_key'")" = 0 ]; then
+      sql "UPDATE mnf_app.app_doc SET id_jur_person = 987654 WHERE id = 1"
+      local broken=1
+    else
+      local broken=
+    fi
+    books > "$T/before.books"
+    "$T/old/scripts/pgserver.sh" stop "$data"
+    "$src/scripts/pgserver.sh" start "$data" --persistent >"$T/up.log" 2>&1 || { cat "$T/up.log"; fail "${c:0:8}: the start failed"; }
+    ! grep -q 'left as it is' "$T/up.log" || { cat "$T/up.log"; fail "${c:0:8}: the database was left as it was"; }
+    if [ "$kind" = f ]; then
+      # One db/schema.sql alone makes gets the numbered upgrades; any other
+      # is rebuilt.
+      grep -q "^pgserver: velmora, made before the numbered upgrades, rebuilt to schema\|^pgserver: velmora upgraded to schema" \
+        "$T/up.log" || { cat "$T/up.log"; fail "${c:0:8}: the upgrade is not told"; }
+    fi
+    catalog > "$T/up.catalog"
+    if [ -n "$broken" ]; then
+      grep -q 'mnf_app.app_doc keeps rows that break its rule app_doc_id_jur_person_key_fkey, which holds for every new write: 1$' "$T/up.log" ||
+        { cat "$T/up.log"; fail "${c:0:8}: the row breaking a rule is not named"; }
+      grep -q '^constraint mnf_app.app_doc app_doc_id_jur_person_key_fkey .* not validated$' "$T/up.catalog" ||
+        fail "${c:0:8}: the broken rule is not kept NOT VALID"
+      sed -i 's/^\(constraint mnf_app.app_doc app_doc_id_jur_person_key_fkey .*\) NOT VALID not validated$/\1/' "$T/up.catalog"
+      [ "$(sql "SELECT id_jur_person FROM mnf_app.app_doc WHERE id = 1")" = 987654 ] || fail "${c:0:8}: the row was changed"
+      local said
+      said=$(sql "UPDATE mnf_app.app_doc SET id_jur_person = 987655 WHERE id = 2" 2>&1) &&
+        fail "${c:0:8}: a new write breaks the rule"
+      grep -q 'app_doc_id_jur_person_key_fkey' <<<"$said" || fail "${c:0:8}: refused for another reason: $said"
+    fi
+    diff "$T/fresh.catalog" "$T/up.catalog" || fail "${c:0:8}: the upgraded database differs from a new one"
+    books > "$T/after.books"
+    comm -23 <(LC_ALL=C sort "$T/before.books") <(LC_ALL=C sort "$T/after.books") > "$T/lost.books"
+    [ ! -s "$T/lost.books" ] || { cat "$T/lost.books"; fail "${c:0:8}: counts or sums changed"; }
+    echo "${c:0:8}: catalog $sum, $(grep -c '^pgserver: velmora' "$T/up.log") steps, $(wc -l < "$T/before.books") counts and sums kept"
+    "$src/scripts/pgserver.sh" stop "$data"
+    rm -rf "$data"
+  done
+  # The catalogs the rebuild knows are those the history made.
+  diff <(grep -v '^#' "$src/db/known_catalogs.txt" | cut -d' ' -f1 | LC_ALL=C sort) \
+       <(printf '%s' "$unversioned" | LC_ALL=C sort) || fail "db/known_catalogs.txt is not the history's"
+}
+
 "case_$1"
 echo "ok: $1"

@@ -22,8 +22,9 @@ void SeedShiftMonth(testsupport::OdbcSession& Db)
   Db.Exec("insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values (51, 'Маршрут', 301, 0)");
   Db.Exec("insert into mnf_operation.operation(id, id_type, id_state, price, id_inventory_items, id_proc_tech) values "
           "(61, 41, 1, 10, 301, 51), (62, 42, 0, 25.5, 302, 51), (63, 41, 0, 7.25, 303, 51)");
-  Db.Exec("insert into mnf_app.app_doc(id, d_mnf, d_out) values (71, '2025-01-01', '2025-01-20'), "
-          "(72, '2025-01-10', '2025-01-31')");
+  Db.Exec("insert into cmn_contractor.jur_person(id, s_caption, s_full_caption) values (81, 'Заказчик', 'Заказчик')");
+  Db.Exec("insert into mnf_app.app_doc(id, id_jur_person, id_person, d_mnf, d_out) values "
+          "(71, 81, 201, '2025-01-01', '2025-01-20'), (72, 81, 201, '2025-01-10', '2025-01-31')");
   // Every worker every day; the operation, the numbers, the shift and the
   // hours follow the day and the worker, so that each report has groups,
   // rejects, colours and a bonus to sum.
