@@ -39,7 +39,7 @@ TCustomGridEh* RowsGrid(TForm* Form, Integer Rows, Integer VisibleRows)
 TEST_F(GridScroll, BarLinePageAndThumbScrollByCells)
 {
   TCustomGridEh* G = RowsGrid(Form, 100, 20);
-  ASSERT_EQ(G->VertAxis()->RolClientLen(), 400);
+  ASSERT_EQ(G->VertAxis()->GetRolClientLen(), 400);
   TGridScrollBarPanelControlEh* Panel = G->VertScrollBarPanelControl();
   ASSERT_TRUE(Panel->Visible());
   EXPECT_EQ(Panel->Width(), G->VertScrollBar()->ActualSize());
@@ -202,7 +202,7 @@ TEST_F(GridScroll, BarsAppearWhenRowsAreAdded)
   TCustomGridEh* G = RowsGrid(Form, 10, 20);
   TGridAxisDataEh* H = G->HorzAxis();
   EXPECT_EQ(G->VertScrollBarPanelControl()->Width(), 0) << "all rows fit: no bar";
-  EXPECT_EQ(H->GridClientStop(), G->ClientWidth());
+  EXPECT_EQ(H->GetGridClientStop(), G->ClientWidth());
   const Integer OldContra = H->ContraStart();
   G->SetRowCount(1 + 20);
   G->CheckUpdateAxises();
