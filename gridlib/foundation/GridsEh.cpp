@@ -1421,6 +1421,7 @@ static void RegisterGridParameterClasses()
     .Property("Size", &SB::Size, &SB::SetSize, 0)
     .Property("SmoothStep", &SB::SmoothStep, &SB::SetSmoothStep, true)
     .Property("Tracking", &SB::Tracking, &SB::SetTracking, true)
+    .Property("Visible", &SB::Visible, &SB::SetVisible).Stored(false)
     .Property("VisibleMode", &SB::VisibleMode, &SB::SetVisibleMode, sbAutoShowEh);
 }
 
