@@ -1166,6 +1166,19 @@ TEST_F(DBGridEhFilterRowMemTableTest, ListTextsFilterByTheirKeys)
     EXPECT_EQ(Ids(Table.get()).size(), 8u);
     F->SetListSource(nullptr);
   }
+  // A condition typed after the texts were chosen replaces them.
+  TSTColumnFilterEh* Names0 = Grid->Columns()->Columns(0)->STFilter();
+  Names0->SetListSource(&NamesSource);
+  Names0->SetKeyField(String());
+  TStringList Chosen;
+  Chosen.Add(S("O'Neil"));
+  Names0->SetKeysFromListValues(&Chosen);
+  Names0->SetExpressionStr(S("= 'Кабель'"));
+  Grid->ApplyFilter();
+  EXPECT_EQ(Ids(Table.get()), std::vector<Integer>{3});
+  Names0->SetListSource(nullptr);
+  Names0->Clear();
+  Grid->ApplyFilter();
   // Without an open list nothing is looked up and the condition stays.
   TSTColumnFilterEh* F = Grid->Columns()->Columns(2)->STFilter();
   F->SetExpressionStr(S("= 3"));
