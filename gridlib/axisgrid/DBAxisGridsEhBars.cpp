@@ -1578,7 +1578,7 @@ Integer TAxisBarEh::CalcInplaceEditorButtonHeight()
     Smallest = std::min(Smallest, W == 0 ? 0 : Integer(std::lround(W * 3 / 2.0)));
   if (Smallest < GridHeight)
     return GridHeight;
-  return G ? std::min(Smallest, G->DefaultRowHeight()) : Smallest;
+  return G ? std::min(Smallest, G->GetDefaultRowHeight()) : Smallest;
 }
 
 Integer TAxisBarEh::GetCellHeight(Integer Row) const

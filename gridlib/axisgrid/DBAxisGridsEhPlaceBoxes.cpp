@@ -112,7 +112,7 @@ TAxisSpansEh AxisSpans(TGridAxisDataEh* Axis)
   S.Start = Axis->RolStartVisCel();
   S.Contra = Axis->ContraCelCount();
   S.Count = Axis->CelCount();
-  if (Axis->RolCelCount() > 0 && Axis->RolClientLen() > 0) {
+  if (Axis->RolCelCount() > 0 && Axis->GetRolClientLen() > 0) {
     const Integer Last = std::min(Axis->RolLastVisCel(), Axis->RolCelCount() - 1);
     S.Visible = std::max(Last - S.Start + 1, 0);
   }
@@ -488,7 +488,7 @@ void TCustomDBAxisGridEh::UpdateHotTrack(Integer X, Integer Y)
   }
   TInCellPlaceBoxEh* Child = nullptr;
   TPoint InCell(-1, -1);
-  if (Cell.X >= 0 && Cell.Y >= 0 && Cell.X < FullColCount() && Cell.Y < FullRowCount()) {
+  if (Cell.X >= 0 && Cell.Y >= 0 && Cell.X < GetFullColCount() && Cell.Y < GetFullRowCount()) {
     const TRect R = CalcCellRect(Cell.X, Cell.Y, true);
     // The cell is laid out left to right and shown mirrored.
     InCell = UseRightToLeftAlignment() ? TPoint(R.Right - 1 - X, Y - R.Top) : TPoint(X - R.Left, Y - R.Top);

@@ -2114,7 +2114,7 @@ void TCustomDBGridEh::RegisterClass()
     .Property("FixedColCount", &G::FixedColCount, &G::SetFixedColCount).Stored(false)
     .Property("FixedRowCount", &G::FixedRowCount, &G::SetFixedRowCount).Stored(false)
     .Property("DefaultColWidth", &G::DefaultColWidth, &G::SetDefaultColWidth).Stored(false)
-    .Property("DefaultRowHeight", &G::DefaultRowHeight, &G::SetDefaultRowHeight).Stored(false)
+    .Property("DefaultRowHeight", &G::GetDefaultRowHeight, &G::SetDefaultRowHeight).Stored(false)
     .Property("GridLineWidth", &G::GridLineWidth, &G::SetGridLineWidth).Stored(false)
     .Property("AllowedSelections", &G::AllowedSelections, &G::SetAllowedSelections,
               TDBGridEhAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll})

@@ -460,7 +460,7 @@ void TCustomDBGridEh::RowDetailPanelShown()
     if (Local >= 0 && Local < V->RolCelCount()) {
       const Int64 Top = V->RolLocCelPosArr(Local);
       const Int64 Bottom = Top + RowHeights(Row());
-      const Int64 Room = V->RolClientLen();
+      const Int64 Room = V->GetRolClientLen();
       Int64 Start = V->RolStartVisPos();
       if (Bottom > Start + Room)
         Start = std::min(Top, Bottom - Room);
@@ -539,7 +539,7 @@ void TCustomDBGridEh::PlaceRowDetailPanel()
     WithRowRecord(DataRow, [&] { TreeWidth = GetCellTreeElmentsAreaWidth(); });
   Integer Left = Cell.IsEmpty() ? HorzAxis()->FixedBoundary() : Cell.Left;
   Left += TreeWidth + FExtraFirstColumnWidth + DetailSignWidth;
-  const Integer RightBound = HorzAxis()->RolInClientBoundary() - GridLineWidth();
+  const Integer RightBound = HorzAxis()->GetRolInClientBoundary() - GridLineWidth();
   const Integer Width = FRowDetailPanel->Width() > 0 ? FRowDetailPanel->Width() : std::max(RightBound - Left, 0);
   const Integer Room = std::max(VertAxis()->ContraStart() - Top, 0);
   Integer Height = FRowDetailPanel->Height();

@@ -146,6 +146,41 @@ void TSTColumnFilterEh::SetExpressionStr(const String& Value)
 
 void TSTColumnFilterEh::Clear() { SetExpressionStr(String()); }
 
+void TSTColumnFilterEh::SetKeyListValues(const String& AText, const Variant& KeyVals)
+{
+  if (KeyVals.IsNull() || KeyVals.IsEmpty()) {
+    Clear();
+    return;
+  }
+  TSTFilterExpressionEh E;
+  E.ExpressionType = OperandType();
+  E.Operator1 = foIn;
+  E.Operand1 = KeyVals.IsArray() ? KeyVals : VarArrayOf({KeyVals});
+  FExpression = E;
+  FExpressionStr = QStringLiteral("in (") + AText + u')';
+  Changed();
+}
+
+void TSTColumnFilterEh::SetKeysFromListValues(TStrings* Strings)
+{
+  TDataSet* List = OwnListDataSet(this);
+  if (!FListLink->Active() || !List || FListField.isEmpty())
+    return;
+  const String ResultField = FKeyField.isEmpty() ? FListField : FKeyField;
+  std::vector<Variant> Keys;
+  QStringList Texts;
+  for (Integer I = 0; I < Strings->Count(); ++I) {
+    const String Text = Strings->Strings(I);
+    Variant Key = List->Lookup(FListField, Variant(Text), ResultField);
+    // A text the list lacks matches no record, not the empty key.
+    if (Key.IsNull() || Key.IsEmpty())
+      Key = Unassigned;
+    Keys.push_back(Key);
+    Texts << QuotedStr(Text);
+  }
+  SetKeyListValues(Texts.join(u','), Keys.empty() ? Variant(Null) : VarArrayOf(Keys));
+}
+
 TSTOperandTypeEh TSTColumnFilterEh::OperandType() const
 {
   if (!FColumn)
@@ -618,12 +653,12 @@ void GetGridSTFilterTextEh(TCustomDBGridEh* Grid, const TSTFilterConditionWriter
       return Variant(STFilterLikeDatasetPatternEh(V.AsString(), Escape));
     };
     String Condition;
-    Writer(E.Operator1, Operand(E.Operator1, E.Operand1, E.Escape1), Name, Condition, UseInList, NullAsEquality,
-           UseLike, DateToText);
+    Writer(E.Operator1, Operand(E.Operator1, F->GetOperand1(), E.Escape1), Name, Condition, UseInList,
+           NullAsEquality, UseLike, DateToText);
     if (E.Relation != foNon && E.Operator2 != foNon) {
       String Second;
-      Writer(E.Operator2, Operand(E.Operator2, E.Operand2, E.Escape2), Name, Second, false, NullAsEquality, UseLike,
-             DateToText);
+      Writer(E.Operator2, Operand(E.Operator2, F->GetOperand2(), E.Escape2), Name, Second, false, NullAsEquality,
+             UseLike, DateToText);
       Condition += u' ' + STFilterOperatorTextEh(E.Relation) + Second;
       if (E.Relation == foOR)
         Condition = u'(' + Condition + u')';
@@ -642,9 +677,11 @@ std::shared_ptr<TSTGridRecordFilterEh> TSTGridRecordFilterEh::FromGrid(TCustomDB
     if (!Column->HasSTFilter())
       continue;
     TSTColumnFilterEh* F = Column->STFilter();
-    const TSTFilterExpressionEh E = F->Expression();
+    TSTFilterExpressionEh E = F->Expression();
     if (E.Operator1 == foNon || E.ExpressionType == botNon)
       continue;
+    E.Operand1 = F->GetOperand1();
+    E.Operand2 = F->GetOperand2();
     QStringList Names = F->GetFilterFieldName().split(u';', Qt::SkipEmptyParts);
     if (Names.isEmpty())
       continue;

@@ -74,6 +74,15 @@ public:
   void GetListValuesCheckingState(TStrings* Items, std::vector<bool>& Checks);
   // An operand as the user would type it again.
   String GetOperandAsString(TSTFilterOperatorEh Operator, const Variant& Value);
+  // Keys chosen from the column's list: the condition becomes "in" over
+  // KeyVals, shown as "in (AText)"; Null clears it.
+  void SetKeyListValues(const String& AText, const Variant& KeyVals);
+  // Texts of the list looked up in the list dataset for their keys (the
+  // texts themselves without a key field); needs an open list and ListField.
+  void SetKeysFromListValues(TStrings* Strings);
+  // The operands the dataset is filtered by: keys over a lookup.
+  virtual Variant GetOperand1() { return FExpression.Operand1; }
+  virtual Variant GetOperand2() { return FExpression.Operand2; }
 
   std::vector<bool> FListValuesCheckingState;
   bool FEnterNotClearData = false;

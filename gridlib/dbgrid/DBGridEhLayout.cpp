@@ -326,7 +326,7 @@ void TCustomDBGridEh::AutoFitColumns()
       } else {
         FixedSum += C->Width();
       }
-    Available = std::max(std::max(FMinAutoFitWidth, HorzAxis()->GridClientLen()) - FixedSum, 0);
+    Available = std::max(std::max(FMinAutoFitWidth, HorzAxis()->GetGridClientLen()) - FixedSum, 0);
     if (FIndicatorOffset > 0)
       Available -= ColWidths(0) - (Lines ? GridLineWidth() : 0);
     if (Lines)
@@ -373,7 +373,7 @@ void TCustomDBGridEh::UpdateAxisBarsSizes()
     Columns()->Columns(I)->SetInplaceEditorButtonHeight(Columns()->Columns(I)->CalcInplaceEditorButtonHeight());
   const Integer Line = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
   TColumnEh* First = FirstVisibleColumn();
-  for (Integer I = 0; I < Columns()->Count() && DataColToGridCol(I) < FullColCount(); ++I) {
+  for (Integer I = 0; I < Columns()->Count() && DataColToGridCol(I) < GetFullColCount(); ++I) {
     TColumnEh* C = Columns()->Columns(I);
     const Integer GridCol = DataColToGridCol(I);
     const Integer Want = C->Visible() ? C->Width() + (C == First ? FExtraFirstColumnWidth : 0) + Line : 0;
@@ -386,7 +386,7 @@ void TCustomDBGridEh::UpdateAxisBarsSizes()
     SetColWidths(0, W + Line);
   }
   FLastVisibleCol = -1;
-  for (Integer I = FullColCount() - 1; I >= 0 && FLastVisibleCol < 0; --I)
+  for (Integer I = GetFullColCount() - 1; I >= 0 && FLastVisibleCol < 0; --I)
     if (ColWidths(I) > 0)
       FLastVisibleCol = I;
   ApplyRowPanelLayout();
@@ -439,7 +439,7 @@ void TCustomDBGridEh::UpdateRowCount()
   SetTopRow(FixedRowCount());
 
   if (DataLink()->Active() && HandleAllocated()) {
-    const Integer Room = VertAxis()->GridClientLen() - NonData - RowDetailPanelExtraHeight();
+    const Integer Room = VertAxis()->GetGridClientLen() - NonData - RowDetailPanelExtraHeight();
     DataLink()->SetBufferCount(std::max(1, Room / std::max(FStdDefaultRowHeight + Line, 1)));
     SetContraRowCount(0);
     SetRowCount(std::max(DataLink()->RecordCount(), 1) + Top);
@@ -616,7 +616,7 @@ void TCustomDBGridEh::ColWidthsChanged()
   inherited::ColWidthsChanged();
   const Integer Line = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
   TColumnEh* First = FirstVisibleColumn();
-  for (Integer GridCol = FIndicatorOffset; GridCol < FullColCount(); ++GridCol) {
+  for (Integer GridCol = FIndicatorOffset; GridCol < GetFullColCount(); ++GridCol) {
     TColumnEh* C = GridColumn(GridCol);
     if (!C)
       continue;
@@ -630,7 +630,7 @@ void TCustomDBGridEh::ColWidthsChanged()
     if (ColWidths(GridCol) != W + Line)
       SetColWidths(GridCol, W + Line);
   }
-  for (Integer GridCol = FIndicatorOffset; GridCol < FullColCount(); ++GridCol) {
+  for (Integer GridCol = FIndicatorOffset; GridCol < GetFullColCount(); ++GridCol) {
     TColumnEh* C = GridColumn(GridCol);
     if (!C || !C->Visible())
       continue;

@@ -241,7 +241,7 @@ void TCustomDBGridEh::UpdateViewRowLayout()
   // Every data row takes the standard height: rows are made anew at it,
   // unless they are all there at it already (a sort or a changed value).
   const Integer Footers = FullFooterRowCount();
-  const bool Same = RowCount() == NewCount && DefaultRowHeight() == RowHeight && ContraRowCount() == Footers &&
+  const bool Same = RowCount() == NewCount && GetDefaultRowHeight() == RowHeight && ContraRowCount() == Footers &&
                     RowHeights(Top) == RowHeight && RowHeights(NewCount - 1) == RowHeight &&
                     (!FViewRowsFitted || FOptionsEh.Contains(dghAutoFitRowHeight));
   if (!Same) {

@@ -17,7 +17,7 @@ TGridRect TCustomDBGridEh::DataBox()
   TGridRect R;
   R.Left = FIndicatorOffset;
   R.Top = TopDataOffset();
-  R.Right = FullColCount() - 1;
+  R.Right = GetFullColCount() - 1;
   R.Bottom = RowCount() - 1;
   return R;
 }

@@ -312,7 +312,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
       FilterRowMouseDown(Button, X, Y))
     return;
   TGridCoord Cell = MouseCoord(X, Y);
-  const bool CellValid = Cell.X >= 0 && Cell.Y >= 0 && Cell.X < FullColCount() && Cell.Y < FullRowCount();
+  const bool CellValid = Cell.X >= 0 && Cell.Y >= 0 && Cell.X < GetFullColCount() && Cell.Y < GetFullRowCount();
   if (!CellValid)
     Cell = TGridCoord(-1, -1);
   FPressedCell = Cell;
@@ -553,9 +553,9 @@ void TCustomDBGridEh::DragSelect(TShiftState Shift, Integer X, Integer Y, bool M
   TGridAxisDataEh* H = HorzAxis();
   TGridAxisDataEh* V = VertAxis();
   const Integer CX = UseRightToLeftAlignment()
-                       ? std::clamp(X, ClientWidth() - H->RolInClientBoundary() + 1, std::max(ClientWidth() - 1, 0))
-                       : std::clamp(X, H->GridClientStart(), std::max(H->RolInClientBoundary() - 1, H->GridClientStart()));
-  const Integer CY = std::clamp(Y, V->GridClientStart(), std::max(V->RolInClientBoundary() - 1, V->GridClientStart()));
+                       ? std::clamp(X, ClientWidth() - H->GetRolInClientBoundary() + 1, std::max(ClientWidth() - 1, 0))
+                       : std::clamp(X, H->GetGridClientStart(), std::max(H->GetRolInClientBoundary() - 1, H->GetGridClientStart()));
+  const Integer CY = std::clamp(Y, V->GetGridClientStart(), std::max(V->GetRolInClientBoundary() - 1, V->GetGridClientStart()));
   const TGridCoord Cell = MouseCoord(CX, CY);
   const TRect D = DataRect();
   const Integer CurRow = TopDataOffset() + CurrentDataRow();
@@ -616,7 +616,7 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
     const Integer Width = CalcSizedCelLen(HorzAxis());
     // Auto-fit keeps every column right of the sized one at least a pixel wide.
     const bool Squeezes = IsAutoFitColWidthsActive() &&
-                          Pos >= HorzAxis()->RolInClientBoundary() + SizingIndex() - Columns()->Count();
+                          Pos >= HorzAxis()->GetRolInClientBoundary() + SizingIndex() - Columns()->Count();
     if (!Squeezes)
       SetColWidths(SizingIndex(), std::max(Width, 1));
     return;

@@ -1316,7 +1316,7 @@ void TCustomDBGridEh::InvalidateFooter()
   if (!HandleAllocated())
     return;
   const Integer Footers = GetFullFooterRowCount();
-  for (Integer R = FullRowCount() - Footers; R < FullRowCount(); ++R)
+  for (Integer R = GetFullRowCount() - Footers; R < GetFullRowCount(); ++R)
     if (R >= 0)
       InvalidateRow(R);
 }
@@ -1483,7 +1483,7 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
   TDBGridAreaParamsEh& FL = *FFooterParams;
   const bool Boundaries = LP->GridBoundaries();
   const bool FirstFooterTop = ARow == RowCount() && BorderType == cbtTopEh;
-  const bool LastFooterBottom = ARow == FullRowCount() - 1 && BorderType == cbtBottomEh;
+  const bool LastFooterBottom = ARow == GetFullRowCount() - 1 && BorderType == cbtBottomEh;
 
   // The area's own rule.
   switch (Area.VertType) {
@@ -1689,7 +1689,7 @@ void TCustomDBGridEh::UpdateHotTrack(Integer X, Integer Y)
   if (LayoutLock() > 0 || UpdateLock() > 0)
     return;
   const TGridCoord New = HotTrackCell();
-  const bool InRows = New.Y >= 0 && New.Y < FullRowCount();
+  const bool InRows = New.Y >= 0 && New.Y < GetFullRowCount();
   if (New == Old && New.X >= FIndicatorOffset && InRows)
     FHotTrackAxisBar = GridColumn(New.X);
   if (IsUseMultiTitle() && New.Y == TitleRowCount() - 1 && New.Y >= 0 && New.X >= FIndicatorOffset) {
@@ -1711,7 +1711,7 @@ void TCustomDBGridEh::UpdateHotTrack(Integer X, Integer Y)
     HotButton = EditButtonIndexAtPos(New.X, New.Y, Y - R.Top, X - R.Left, GridColumn(New.X));
   }
   if (HotButton != FHotTrackEditButton && Screen->Cursor() == crDefault) {
-    if (FHotTrackEditButton >= 0 && Old.Y >= 0 && Old.Y < FullRowCount() && !(Old == New))
+    if (FHotTrackEditButton >= 0 && Old.Y >= 0 && Old.Y < GetFullRowCount() && !(Old == New))
       InvalidateCell(Old.X, Old.Y);
     FHotTrackEditButton = HotButton;
     if (InRows)
@@ -1732,7 +1732,7 @@ void TCustomDBGridEh::UpdateHotTrack(Integer X, Integer Y)
   const bool Crossed = (Old.X < FIndicatorOffset) != (New.X < FIndicatorOffset);
   if (Old.Y == New.Y && !Crossed)
     return;
-  if (Old.Y >= 0 && Old.Y < FullRowCount())
+  if (Old.Y >= 0 && Old.Y < GetFullRowCount())
     InvalidateRow(Old.Y);
   if (InRows)
     InvalidateRow(New.Y);

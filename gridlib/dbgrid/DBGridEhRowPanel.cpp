@@ -261,7 +261,7 @@ void TCustomDBGridEh::ApplyRowPanelLayout()
     return;
   Columns()->RelayoutCellsInRowPanel();
   const Integer Line = VertLineOf(this);
-  for (Integer I = 0; I < Columns()->Count() && DataColToGridCol(I) < FullColCount(); ++I) {
+  for (Integer I = 0; I < Columns()->Count() && DataColToGridCol(I) < GetFullColCount(); ++I) {
     const Integer Want = I == 0 ? FGridMasterCellWidth + Line : 0;
     if (ColWidths(DataColToGridCol(I)) != Want)
       SetColWidths(DataColToGridCol(I), Want);
@@ -471,7 +471,7 @@ void TCustomDBGridEh::SetInRowPanelCol(Integer Value)
   // The cell's data part is scrolled into view.
   const TColumnEhInRowPanelPlacement& P = Columns()->Columns(Value)->RowPlacement();
   const Int64 Pos = GetHorzRolStartVisPos();
-  const Integer Room = HorzAxis()->RolClientLen();
+  const Integer Room = HorzAxis()->GetRolClientLen();
   const Integer Right = P.DataCellLeft + P.DataCellWidth + VertLineOf(this);
   if (Right > Pos + Room)
     SetHorzRolStartVisPos(P.DataCellWidth > Room ? P.DataCellLeft : Right - Room);
@@ -660,7 +660,7 @@ void TCustomDBGridEh::DrawRowPanelFooterCell(Integer ACol, Integer ARow, TRect A
 bool TCustomDBGridEh::RowPanelMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
   const TGridCoord Cell = MouseCoord(X, Y);
-  if (Cell.X != FIndicatorOffset || Cell.Y < 0 || Cell.Y >= FullRowCount())
+  if (Cell.X != FIndicatorOffset || Cell.Y < 0 || Cell.Y >= GetFullRowCount())
     return false;
   const TPoint P = RowPanelPoint(Cell.X, Cell.Y, X, Y);
   if (Cell.Y < TitleRowCount()) {

@@ -209,7 +209,7 @@ void TDBGridSearchPanelEh::SetLocation(TSearchPanelLocationEh Value)
   FGrid->UpdateSearchPanelBounds();
 }
 
-void TDBGridSearchPanelEh::SetOptionsPopupMenuItems(TDBGridSearchPanelOptionMenuItemsEh Value)
+void TDBGridSearchPanelEh::SetOptionsPopupMenuItems(TDBGridSearchPanelOptionsMenuItemsEh Value)
 {
   if (Value == FOptionsPopupMenuItems)
     return;
@@ -331,7 +331,7 @@ void TDBGridSearchPanelEh::RegisterClass()
     .Property("FilterOnTyping", &SP::FilterOnTyping, &SP::SetFilterOnTyping, false)
     .Property("Location", &SP::Location, &SP::SetLocation, splGridTopEh)
     .Property("OptionsPopupMenuItems", &SP::OptionsPopupMenuItems, &SP::SetOptionsPopupMenuItems,
-              TDBGridSearchPanelOptionMenuItemsEh{gsmuSearchScopesEh, gsmuCaseSensitiveEh, gsmuWholeWordsEh,
+              TDBGridSearchPanelOptionsMenuItemsEh{gsmuSearchScopesEh, gsmuCaseSensitiveEh, gsmuWholeWordsEh,
                                                   gsmuBeginsWithEh})
     .Property("PersistentShowing", &SP::PersistentShowing, &SP::SetPersistentShowing, true)
     .Property("SearchScope", &SP::SearchScope, &SP::SetSearchScope, gssEntireGridEh)
@@ -740,7 +740,7 @@ void TDBGridEhCenter::BuildSearchPanelOptionsPopupMenu(TCustomDBGridEh* Grid, TP
   TSearchOptionsMenuEh& M = SearchOptionsMenuEh();
   TGridLibLanguageConsts* T = GridLibLanguageConsts();
   TDBGridSearchPanelEh* SP = Grid->SearchPanel();
-  const TDBGridSearchPanelOptionMenuItemsEh Offered = SP->OptionsPopupMenuItems();
+  const TDBGridSearchPanelOptionsMenuItemsEh Offered = SP->OptionsPopupMenuItems();
   // An option stays in the menu after a click; only "(Закрыть)" closes it.
   auto Lend = [&](TDBGridEhMenuItem* Item, TMenuItem* To, const String& Caption, bool Checked, bool KeepOpen) {
     if (Item->Parent())

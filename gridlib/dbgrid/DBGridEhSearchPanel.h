@@ -20,7 +20,7 @@ enum TSearchPanelLocationEh { splGridTopEh, splHorzScrollBarExtraPanelEh, splExt
 
 enum TDBGridSearchPanelScopeEh { gssCurrentColumnEh, gssEntireGridEh };
 enum TDBGridSearchPanelOptionMenuItemEh { gsmuSearchScopesEh, gsmuCaseSensitiveEh, gsmuWholeWordsEh, gsmuBeginsWithEh };
-using TDBGridSearchPanelOptionMenuItemsEh = TSet<TDBGridSearchPanelOptionMenuItemEh>;
+using TDBGridSearchPanelOptionsMenuItemsEh = TSet<TDBGridSearchPanelOptionMenuItemEh>;
 
 using TGridSearchPanelCheckColumnValueAcceptEventEh =
   std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, bool& Accept)>;
@@ -94,8 +94,8 @@ public:
   void SetFoundColumnIndex(Integer Value);
   TSearchPanelLocationEh Location() const { return FLocation; }
   void SetLocation(TSearchPanelLocationEh Value);
-  TDBGridSearchPanelOptionMenuItemsEh OptionsPopupMenuItems() const { return FOptionsPopupMenuItems; }
-  void SetOptionsPopupMenuItems(TDBGridSearchPanelOptionMenuItemsEh Value);
+  TDBGridSearchPanelOptionsMenuItemsEh OptionsPopupMenuItems() const { return FOptionsPopupMenuItems; }
+  void SetOptionsPopupMenuItems(TDBGridSearchPanelOptionsMenuItemsEh Value);
   bool PersistentShowing() const { return FPersistentShowing; }
   void SetPersistentShowing(bool Value);
   const String& SearchingText() const { return FSearchingText; }
@@ -150,7 +150,7 @@ private:
   Integer FFoundColumnIndex = 0;
   TCustomDBGridEh* FGrid;
   TSearchPanelLocationEh FLocation = splGridTopEh;
-  TDBGridSearchPanelOptionMenuItemsEh FOptionsPopupMenuItems{gsmuSearchScopesEh, gsmuCaseSensitiveEh,
+  TDBGridSearchPanelOptionsMenuItemsEh FOptionsPopupMenuItems{gsmuSearchScopesEh, gsmuCaseSensitiveEh,
                                                             gsmuWholeWordsEh, gsmuBeginsWithEh};
   bool FPersistentShowing = true;
   String FSearchingText;

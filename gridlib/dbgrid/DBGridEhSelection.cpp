@@ -365,7 +365,7 @@ TGridRect TDBGridEhSelectionCols::SelectionToGridRect()
     Lo = std::min(Lo, Items(I)->Index());
     Hi = std::max(Hi, Items(I)->Index());
   }
-  return TGridRect{FGrid->DataColToGridCol(Lo), 0, FGrid->DataColToGridCol(Hi), FGrid->FullRowCount() - 1};
+  return TGridRect{FGrid->DataColToGridCol(Lo), 0, FGrid->DataColToGridCol(Hi), FGrid->GetFullRowCount() - 1};
 }
 
 // ---------------------------------------------------------------------------

@@ -304,7 +304,7 @@ void TCustomDBEditEh::ReleaseDataLink() noexcept
 void TCustomDBEditEh::DataLinkDataChange(TObject*)
 {
   DataChanged();
-  UpdateEditButtonControlsState();
+  UpdateEditButtonsState();
   if (FControlLabel)
     FControlLabel->UpdateCaption();
 }
@@ -345,7 +345,7 @@ bool TCustomDBEditEh::IsValidChar(QChar Key)
 void TCustomDBEditEh::ActiveChanged()
 {
   ResetMaxLength();
-  UpdateEditButtonControlsState();
+  UpdateEditButtonsState();
 }
 
 bool TCustomDBEditEh::IsEmpty()
@@ -516,7 +516,7 @@ void TCustomDBEditEh::SetDataFieldValue(const String& Value)
   if (!ComponentState().Contains(csDesigning))
     ResetMaxLength();
   FDataLink->SetFieldName(Value);
-  UpdateEditButtonControlsState();
+  UpdateEditButtonsState();
   Invalidate();
 }
 

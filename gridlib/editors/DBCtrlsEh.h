@@ -770,7 +770,7 @@ protected:
   virtual void SetValueFromDropDownForm(const Variant& AValue) { SetVariantValue(AValue); }
   virtual void CheckMRUListDropDown();
   // The edit buttons' enabled and pressed look follows the editor.
-  void UpdateEditButtonControlsState();
+  void UpdateEditButtonsState();
   // The key of a button's short cut presses the button.
   virtual void ClickEditButtonByKey(TEditButtonEh* EditButton);
   // Keys while the MRU list is dropped down; answers whether it took one.
@@ -1721,6 +1721,10 @@ protected:
   // A drop-down form of the button closed: the field takes back only the
   // values the button names.
   void DropDownFormClosed(TCustomForm* Form, bool Accept, TDynVarsEh* DynParams, TDropDownFormSysParams* SysParams);
+  // The edit button changed: its control follows once there is a window.
+  void EditButtonChanged(TObject* Sender);
+  // An image list given to the button is watched so that its loss is seen.
+  void EditButtonImagesChanged(TObject* Button, TComponent* RefComponent);
   void WMContextMenu(TMessage& Message) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
@@ -1774,7 +1778,7 @@ public:
 
 // Builds the image editor's context menu; replaceable by the application.
 using TDBImageEhBuildPopupMenuProc = std::function<void(TCustomDBImageEh* Control, TPopupMenu* Menu)>;
-void DBImageEhBuildPopupMenu(TCustomDBImageEh* Control, TPopupMenu* Menu);
+void BuildPopupMenu(TCustomDBImageEh* Control, TPopupMenu* Menu);
 TDBImageEhBuildPopupMenuProc& DBImageEhBuildPopupMenuProc();
 
 // What the image editor's button does by default: a drop-down style shows
@@ -1782,7 +1786,7 @@ TDBImageEhBuildPopupMenuProc& DBImageEhBuildPopupMenuProc();
 using TDBImageEhDefaultEditButtonActionProc =
     std::function<void(TCustomDBImageEh* Control, TEditButtonEh* EditButton, TEditButtonControlEh* ButtonControl,
                        bool& Handled, bool IsMouseDown)>;
-void DBImageEhDefaultEditButtonAction(TCustomDBImageEh* Control, TEditButtonEh* EditButton,
+void DefaultEditButtonAction(TCustomDBImageEh* Control, TEditButtonEh* EditButton,
                                       TEditButtonControlEh* ButtonControl, bool& Handled, bool IsMouseDown);
 TDBImageEhDefaultEditButtonActionProc& DBImageEhDefaultEditButtonActionProc();
 

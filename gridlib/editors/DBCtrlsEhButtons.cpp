@@ -139,10 +139,10 @@ void TCustomDBEditEh::UpdateEditButtons()
     FButtonsBox->SetBoundsRect(Area);
     FButtonsBox->SetVisible(true);
   }
-  UpdateEditButtonControlsState();
+  UpdateEditButtonsState();
 }
 
-void TCustomDBEditEh::UpdateEditButtonControlsState()
+void TCustomDBEditEh::UpdateEditButtonsState()
 {
   if (FButtonsBox) {
     FButtonsBox->SetBorderActive(FBorderActive);

@@ -104,17 +104,9 @@ TCustomDBImageEh::TCustomDBImageEh(TComponent* AOwner)
   FDataLink->OnDataChange = [this](TObject* Sender) { DataChange(Sender); };
   FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
   FEditButton.reset(CreateEditButton());
-  FEditButton->OnChanged = [this](TObject*) {
-    if (!HandleAllocated())
-      return;
-    UpdateEditButtonControl();
-    UpdateEditButtonState();
-    Invalidate();
-  };
-  FEditButton->OnRefComponentChanged = [this](TObject*, TComponent* Ref) {
-    if (Ref)
-      Ref->FreeNotification(this);
-    Invalidate();
+  FEditButton->OnChanged = [this](TObject* Sender) { EditButtonChanged(Sender); };
+  FEditButton->OnRefComponentChanged = [this](TObject* Button, TComponent* Ref) {
+    EditButtonImagesChanged(Button, Ref);
   };
   CreateEditButtonControl(FEditButtonControl);
   FEditButtonControl->SetParent(this);
@@ -414,7 +406,7 @@ void TCustomDBImageEh::FormPopupMenu(TPopupMenu* APopupMenu)
     DBImageEhBuildPopupMenuProc()(this, APopupMenu);
 }
 
-void DBImageEhBuildPopupMenu(TCustomDBImageEh* Control, TPopupMenu* Menu)
+void BuildPopupMenu(TCustomDBImageEh* Control, TPopupMenu* Menu)
 {
   TGridLibLanguageConsts* T = GridLibLanguageConsts();
   const bool Modify = Control->CanModify();
@@ -437,7 +429,7 @@ void DBImageEhBuildPopupMenu(TCustomDBImageEh* Control, TPopupMenu* Menu)
 
 TDBImageEhBuildPopupMenuProc& DBImageEhBuildPopupMenuProc()
 {
-  static TDBImageEhBuildPopupMenuProc Proc = DBImageEhBuildPopupMenu;
+  static TDBImageEhBuildPopupMenuProc Proc = BuildPopupMenu;
   return Proc;
 }
 
@@ -642,7 +634,7 @@ void TCustomDBImageEh::Dispatch(TMessage& Message)
 
 TDBImageEhDefaultEditButtonActionProc& DBImageEhDefaultEditButtonActionProc()
 {
-  static TDBImageEhDefaultEditButtonActionProc Proc = DBImageEhDefaultEditButtonAction;
+  static TDBImageEhDefaultEditButtonActionProc Proc = DefaultEditButtonAction;
   return Proc;
 }
 
@@ -661,6 +653,22 @@ void TCustomDBImageEh::UpdateEditButtonControl()
   C->SetTag(0);
   if (FEditButton->Visible())
     C->SetBounds(ClientWidth() - C->Width() - 2, 2, C->Width(), Height);
+}
+
+void TCustomDBImageEh::EditButtonChanged(TObject*)
+{
+  if (!HandleAllocated())
+    return;
+  UpdateEditButtonControl();
+  UpdateEditButtonState();
+  Invalidate();
+}
+
+void TCustomDBImageEh::EditButtonImagesChanged(TObject*, TComponent* RefComponent)
+{
+  if (RefComponent)
+    RefComponent->FreeNotification(this);
+  Invalidate();
 }
 
 void TCustomDBImageEh::UpdateEditButtonState()
@@ -753,7 +761,7 @@ void TCustomDBImageEh::DropDownFormClosed(TCustomForm* Form, bool Accept, TDynVa
                                 !CanModify());
 }
 
-void DBImageEhDefaultEditButtonAction(TCustomDBImageEh* Control, TEditButtonEh* EditButton,
+void DefaultEditButtonAction(TCustomDBImageEh* Control, TEditButtonEh* EditButton,
                                       TEditButtonControlEh* ButtonControl, bool& Handled, bool IsMouseDown)
 {
   const TEditButtonStyleEh Style = EditButton->Style();

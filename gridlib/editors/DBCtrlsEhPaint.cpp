@@ -516,7 +516,7 @@ void TCustomDBEditEh::UpdateBorderState()
   FBorderActive = Active;
   if (FButtonsBox)
     FButtonsBox->SetBorderActive(Active);
-  UpdateEditButtonControlsState();
+  UpdateEditButtonsState();
   Invalidate();
 }
 

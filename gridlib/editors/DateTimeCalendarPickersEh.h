@@ -518,8 +518,8 @@ protected:
 
 // Moves a minute (second) to the nearest multiple of five; 58 and 59 go on
 // to the next hour (minute).
-TDateTime SnapToFiveMinutesEh(TDateTime Value);
-TDateTime SnapToFiveSecondsEh(TDateTime Value);
+TDateTime SnapToFiveMinutes(TDateTime Value);
+TDateTime SnapToFiveSeconds(TDateTime Value);
 
 enum TTimeCalendarViewActiveRegionEh { tcarHoursEh, tcarMinutesEh, tcarSecondsEh, tcarOKButtonEh };
 enum TTimeCalendarViewColTypeEh { tcvctHourEh, tcvctMinuteEh, tcvctSecondEh, tcvctAmPmEh, tcvctColonEh, tcvctBlankEh };

@@ -53,14 +53,14 @@ TDateTimeCalendarPickerEh* PickerOfViewEh(const TCustomCalendarViewEh* View)
   return dynamic_cast<TDateTimeCalendarPickerEh*>(View->Owner());
 }
 
-TDateTime SnapToFiveMinutesEh(TDateTime Value)
+TDateTime SnapToFiveMinutes(TDateTime Value)
 {
   const Word M = MinuteOf(Value);
   // 58 and 59 snap to 60: counted from the hour, that is the next hour.
   return IncMinute(Value, 5 * SnappedSteps(M) - M);
 }
 
-TDateTime SnapToFiveSecondsEh(TDateTime Value)
+TDateTime SnapToFiveSeconds(TDateTime Value)
 {
   const Word S = SecondOf(Value);
   return IncSecond(Value, 5 * SnappedSteps(S) - S);
@@ -260,7 +260,7 @@ Word TMinutesCalendarViewEh::UnitOf(TDateTime Value) const { return MinuteOf(Val
 
 TDateTime TMinutesCalendarViewEh::Step(TDateTime Value, Integer N) const { return IncMinute(Value, N); }
 
-TDateTime TMinutesCalendarViewEh::Snap(TDateTime Value) const { return SnapToFiveMinutesEh(Value); }
+TDateTime TMinutesCalendarViewEh::Snap(TDateTime Value) const { return SnapToFiveMinutes(Value); }
 
 void TMinutesCalendarViewEh::MoveHorz(bool Forward)
 {
@@ -321,7 +321,7 @@ Word TSecondsCalendarViewEh::UnitOf(TDateTime Value) const { return SecondOf(Val
 
 TDateTime TSecondsCalendarViewEh::Step(TDateTime Value, Integer N) const { return IncSecond(Value, N); }
 
-TDateTime TSecondsCalendarViewEh::Snap(TDateTime Value) const { return SnapToFiveSecondsEh(Value); }
+TDateTime TSecondsCalendarViewEh::Snap(TDateTime Value) const { return SnapToFiveSeconds(Value); }
 
 bool TSecondsCalendarViewEh::DateInViewRange(TDateTime ADateTime)
 {

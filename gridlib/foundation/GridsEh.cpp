@@ -34,7 +34,7 @@ bool AxisCelLensEqualEh(TGridAxisDataEh* Axis1, TGridAxisDataEh* Axis2)
   if (Axis1->FullCelCount() != Axis2->FullCelCount())
     return false;
   for (Integer I = 0; I < Axis1->FullCelCount(); ++I)
-    if (Axis1->CelLens(I) != Axis2->CelLens(I))
+    if (Axis1->GetCelLens(I) != Axis2->GetCelLens(I))
       return false;
   return true;
 }
@@ -121,39 +121,39 @@ void FindCelAtPosEh(const Int64* A, Integer Count, Int64 Pos, Integer& ACel, Int
 
 TGridAxisDataEh::TGridAxisDataEh(TCustomGridEh* AGrid) : FGrid(AGrid) {}
 
-Integer TGridAxisDataEh::GridClientStart()
+Integer TGridAxisDataEh::GetGridClientStart()
 {
   CheckUpdateAxises();
   return FGridClientStart;
 }
 
-Integer TGridAxisDataEh::GridClientStop()
+Integer TGridAxisDataEh::GetGridClientStop()
 {
   CheckUpdateAxises();
   return FGridClientStop;
 }
 
-Integer TGridAxisDataEh::GridClientLen()
+Integer TGridAxisDataEh::GetGridClientLen()
 {
-  return GridClientStop() - GridClientStart();
+  return GetGridClientStop() - GetGridClientStart();
 }
 
-Int64 TGridAxisDataEh::RolLen()
+Int64 TGridAxisDataEh::GetRolLen()
 {
   if (FRolCelCount <= 0)
     return 0;
   return RolLocCelPosArr(FRolCelCount - 1) + FRolCelLens[std::size_t(FRolCelCount - 1)];
 }
 
-Integer TGridAxisDataEh::RolInClientBoundary()
+Integer TGridAxisDataEh::GetRolInClientBoundary()
 {
-  const Int64 End = Int64(FFixedBoundary) + RolLen() - FRolStartVisPos;
+  const Int64 End = Int64(FFixedBoundary) + GetRolLen() - FRolStartVisPos;
   return Integer(std::min<Int64>(FContraStart, End));
 }
 
 bool TGridAxisDataEh::InEndOfRol()
 {
-  return Int64(FContraStart) >= Int64(FFixedBoundary) + RolLen() - FRolStartVisPos;
+  return Int64(FContraStart) >= Int64(FFixedBoundary) + GetRolLen() - FRolStartVisPos;
 }
 
 Integer TGridAxisDataEh::RolLastVisCel()
@@ -162,7 +162,7 @@ Integer TGridAxisDataEh::RolLastVisCel()
   return FRolLastVisCel;
 }
 
-Integer TGridAxisDataEh::RolLastFullVisCel()
+Integer TGridAxisDataEh::GetRolLastFullVisCel()
 {
   CheckUpdateRolCelPosArr();
   return FRolLastFullVisCel;
@@ -182,7 +182,7 @@ void TGridAxisDataEh::RaisePartIndexError(const char* Part, Integer Index, std::
                       .arg(ArgText(QLatin1String(Part)), ArgText(Index), ArgText(Size)));
 }
 
-Integer TGridAxisDataEh::CelLens(Integer Index) const
+Integer TGridAxisDataEh::GetCelLens(Integer Index) const
 {
   CheckCelIndex(Index);
   if (Index < FFixedCelCount)
@@ -278,7 +278,7 @@ void TGridAxisDataEh::UpdateLastVisCells()
     FRolLastFullVisCel = FRolStartVisCel;
     return;
   }
-  const Int64 E = Int64(RolClientLen()) + FRolStartVisPos - 1;
+  const Int64 E = Int64(GetRolClientLen()) + FRolStartVisPos - 1;
   Integer L = 0;
   Integer Ofs = 0;
   FindCelAtPosEh(FRolLocCelPosArr.data(), FRolCelCount, E, L, Ofs);
@@ -309,7 +309,7 @@ void TGridAxisDataEh::SwapRightToLeftPoses(Integer& Pos1, Integer& Pos2) const
 
 Int64 TGridAxisDataEh::CheckRolStartVisPos(Int64 ARolStartVisPos)
 {
-  const Int64 Max = RolLen() - RolClientLen();
+  const Int64 Max = GetRolLen() - GetRolClientLen();
   if (ARolStartVisPos > Max)
     ARolStartVisPos = Max;
   if (ARolStartVisPos < 0)
@@ -321,7 +321,7 @@ void TGridAxisDataEh::SetRolStartVisPos(Int64 Value)
 {
   if (Value == FRolStartVisPos)
     return;
-  if (Value > RolLen())
+  if (Value > GetRolLen())
     throw Exception(QStringLiteral("RolStartVisPos can't be > RolLen"));
   const Int64 OldPos = FRolStartVisPos;
   FRolStartVisPos = Value;
@@ -338,7 +338,7 @@ Integer TGridAxisDataEh::CalcMaxStartCellFor(Integer RolFinishCell)
   const Int64 FinishEnd = FRolLocCelPosArr[PartIndex("CalcMaxStartCellFor", RolFinishCell, FRolLocCelPosArr.size())] +
                          FRolCelLens[std::size_t(RolFinishCell)];
   for (Integer I = RolFinishCell; I >= 0; --I) {
-    if (FinishEnd - FRolLocCelPosArr[std::size_t(I)] > RolClientLen())
+    if (FinishEnd - FRolLocCelPosArr[std::size_t(I)] > GetRolClientLen())
       break;
     Result = I;
   }
@@ -349,12 +349,12 @@ void TGridAxisDataEh::SafeSetRolStartVisCel(Integer NewStartCell, TScrollStepTyp
 {
   NewStartCell = std::clamp(NewStartCell, 0, FRolCelCount - 1);
   Int64 P = RolLocCelPosArr(NewStartCell);
-  if (P > RolLen() - RolClientLen()) {
+  if (P > GetRolLen() - GetRolClientLen()) {
     if (ScrollStepType == sstByCellEh) {
       SetRolStartVisPos(RolLocCelPosArr(CalcMaxStartCellFor(FRolCelCount - 1)));
       return;
     }
-    P = RolLen() - RolClientLen();
+    P = GetRolLen() - GetRolClientLen();
   }
   SetRolStartVisPos(CheckRolStartVisPos(P));
 }
@@ -753,8 +753,8 @@ void TGridBackgroundDataEh::SetVisible(bool Value)
 
 TRect TGridBackgroundDataEh::BoundRect()
 {
-  return TRect(FGrid->HorzAxis()->GridClientStart(), FGrid->VertAxis()->GridClientStart(),
-               FGrid->HorzAxis()->GridClientStop(), FGrid->VertAxis()->GridClientStop());
+  return TRect(FGrid->HorzAxis()->GetGridClientStart(), FGrid->VertAxis()->GetGridClientStart(),
+               FGrid->HorzAxis()->GetGridClientStop(), FGrid->VertAxis()->GetGridClientStop());
 }
 
 void TGridBackgroundDataEh::CalcImageRect(TRect& ARect)
@@ -1061,7 +1061,7 @@ TCustomGridEh::TCustomGridEh(TComponent* AOwner) : TCustomControlEh(AOwner)
   FVertAxis->SetRolCelCount(5);
   SetFixedColCount(1);
   SetFixedRowCount(1);
-  SetBounds(Left(), Top(), ColCount() * DefaultColWidth(), RowCount() * DefaultRowHeight());
+  SetBounds(Left(), Top(), ColCount() * DefaultColWidth(), RowCount() * GetDefaultRowHeight());
   FSelectionDrawParams = std::make_unique<TGridSelectionDrawParamsEh>(this);
   FConstructing = false;
   --FBoundariesUpdateCount;
@@ -1217,22 +1217,22 @@ void TCustomGridEh::SafeSetTopRow(Integer ARow)
 
 Integer TCustomGridEh::LastFullVisibleCol()
 {
-  return FHorzAxis->RolLastFullVisCel() + FixedColCount();
+  return FHorzAxis->GetRolLastFullVisCel() + FixedColCount();
 }
 
 Integer TCustomGridEh::LastFullVisibleRow()
 {
-  return FVertAxis->RolLastFullVisCel() + FixedRowCount();
+  return FVertAxis->GetRolLastFullVisCel() + FixedRowCount();
 }
 
 Integer TCustomGridEh::VisibleColCount()
 {
-  return FHorzAxis->RolLastFullVisCel() - FHorzAxis->RolStartVisCel() + 1;
+  return FHorzAxis->GetRolLastFullVisCel() - FHorzAxis->RolStartVisCel() + 1;
 }
 
 Integer TCustomGridEh::VisibleRowCount()
 {
-  return FVertAxis->RolLastFullVisCel() - FVertAxis->RolStartVisCel() + 1;
+  return FVertAxis->GetRolLastFullVisCel() - FVertAxis->RolStartVisCel() + 1;
 }
 
 void TCustomGridEh::SetOptions(TGridOptionsEh Value)
@@ -1421,6 +1421,7 @@ static void RegisterGridParameterClasses()
     .Property("Size", &SB::Size, &SB::SetSize, 0)
     .Property("SmoothStep", &SB::SmoothStep, &SB::SetSmoothStep, true)
     .Property("Tracking", &SB::Tracking, &SB::SetTracking, true)
+    .Property("Visible", &SB::Visible, &SB::SetVisible).Stored(false)
     .Property("VisibleMode", &SB::VisibleMode, &SB::SetVisibleMode, sbAutoShowEh);
 }
 
@@ -1438,7 +1439,7 @@ void TCustomGridEh::RegisterClass()
       .Property("FixedColCount", &TCustomGridEh::FixedColCount, &TCustomGridEh::SetFixedColCount, 1)
       .Property("FixedRowCount", &TCustomGridEh::FixedRowCount, &TCustomGridEh::SetFixedRowCount, 1)
       .Property("DefaultColWidth", &TCustomGridEh::DefaultColWidth, &TCustomGridEh::SetDefaultColWidth, 50)
-      .Property("DefaultRowHeight", &TCustomGridEh::DefaultRowHeight, &TCustomGridEh::SetDefaultRowHeight, 20)
+      .Property("DefaultRowHeight", &TCustomGridEh::GetDefaultRowHeight, &TCustomGridEh::SetDefaultRowHeight, 20)
       .Property("FixedColor", &TCustomGridEh::FixedColor, &TCustomGridEh::SetFixedColor, clBtnFace)
       .Property("GridLineWidth", &TCustomGridEh::GridLineWidth, &TCustomGridEh::SetGridLineWidth, 1)
       .Property("Flat", &TCustomGridEh::Flat, &TCustomGridEh::SetFlat, false)
@@ -1542,13 +1543,13 @@ bool TCustomGridEh::HotTrackSpotsEqual(TGridHotTrackSpotEh* Spot1, TGridHotTrack
 
 void TCustomGridEh::ClampCellCoord(Integer& ACol, Integer& ARow)
 {
-  ACol = std::clamp(ACol, 0, FullColCount() - 1);
-  ARow = std::clamp(ARow, 0, FullRowCount() - 1);
+  ACol = std::clamp(ACol, 0, GetFullColCount() - 1);
+  ARow = std::clamp(ARow, 0, GetFullRowCount() - 1);
 }
 
 void TCustomGridEh::ValidateCellCoord(TGridCoord& Cell)
 {
-  if (Cell.X < 0 || Cell.X >= FullColCount() || Cell.Y < 0 || Cell.Y >= FullRowCount())
+  if (Cell.X < 0 || Cell.X >= GetFullColCount() || Cell.Y < 0 || Cell.Y >= GetFullRowCount())
     Cell = TGridCoord(-1, -1);
 }
 
@@ -1571,7 +1572,7 @@ void TCustomGridEh::CelCountChanged()
   FAnchorCell = FCurCell;
   // An editor whose cell has gone is closed; its text has no cell to go to.
   if (FInplaceEdit && FInplaceCol != -1 &&
-      (FInplaceCol >= FullColCount() || FInplaceRow >= FullRowCount())) {
+      (FInplaceCol >= GetFullColCount() || FInplaceRow >= GetFullRowCount())) {
     FInplaceCol = -1;
     FInplaceRow = -1;
     FEditorMode = FOptions.Contains(goAlwaysShowEditorEh);
@@ -1742,7 +1743,7 @@ void TCustomGridEh::UpdateBoundaries()
 void TCustomGridEh::CalcMaxRolStartVisPos(Int64& HorzMax, Int64& VertMax, bool HorzSnap, bool VertSnap)
 {
   auto MaxFor = [](TGridAxisDataEh& A, bool Snap) {
-    Int64 Max = std::max<Int64>(A.RolLen() - A.RolClientLen(), 0);
+    Int64 Max = std::max<Int64>(A.GetRolLen() - A.GetRolClientLen(), 0);
     if (!Snap || A.RolCelCount() <= 0)
       return Max;
     Integer Cel = 0, Ofs = 0;
@@ -1783,7 +1784,7 @@ void TCustomGridEh::Loaded()
 Integer TCustomGridEh::CalcColFromPoint(Integer X)
 {
   TGridAxisDataEh& A = *FHorzAxis;
-  const Integer Start = A.GridClientStart();
+  const Integer Start = A.GetGridClientStart();
   if (X < Start)
     return -1;
   if (X < A.FixedBoundary()) {
@@ -1796,7 +1797,7 @@ Integer TCustomGridEh::CalcColFromPoint(Integer X)
     return -1;
   }
   if (X > A.ContraStart()) {
-    if (X >= A.GridClientStop())
+    if (X >= A.GetGridClientStop())
       return A.FullCelCount();
     Integer Pos = A.ContraStart();
     for (Integer I = 0; I < A.ContraCelCount(); ++I) {
@@ -1807,8 +1808,8 @@ Integer TCustomGridEh::CalcColFromPoint(Integer X)
     return -1;
   }
   Int64 Pos = Int64(A.FixedBoundary()) - A.RolStartVisCelOfst();
-  for (Integer I = A.StartVisCel(); I < A.CelCount(); ++I) {
-    Pos += A.CelLens(I);
+  for (Integer I = A.GetStartVisCel(); I < A.CelCount(); ++I) {
+    Pos += A.GetCelLens(I);
     if (X < Pos)
       return I;
   }
@@ -1818,7 +1819,7 @@ Integer TCustomGridEh::CalcColFromPoint(Integer X)
 Integer TCustomGridEh::CalcRowFromPoint(Integer Y)
 {
   TGridAxisDataEh& A = *FVertAxis;
-  const Integer Start = A.GridClientStart();
+  const Integer Start = A.GetGridClientStart();
   if (Y < Start)
     return -1;
   if (Y < A.FixedBoundary()) {
@@ -1831,7 +1832,7 @@ Integer TCustomGridEh::CalcRowFromPoint(Integer Y)
     return -1;
   }
   if (Y >= A.ContraStart()) {
-    if (Y >= A.GridClientStop())
+    if (Y >= A.GetGridClientStop())
       return A.FullCelCount();
     Integer Pos = A.ContraStart();
     for (Integer I = 0; I < A.ContraCelCount(); ++I) {
@@ -1842,8 +1843,8 @@ Integer TCustomGridEh::CalcRowFromPoint(Integer Y)
     return -1;
   }
   Int64 Pos = Int64(A.FixedBoundary()) - A.RolStartVisCelOfst();
-  for (Integer I = A.StartVisCel(); I < A.CelCount(); ++I) {
-    Pos += A.CelLens(I);
+  for (Integer I = A.GetStartVisCel(); I < A.CelCount(); ++I) {
+    Pos += A.GetCelLens(I);
     if (Y < Pos)
       return I;
   }
@@ -1860,9 +1861,9 @@ TGridCoord TCustomGridEh::CalcCoordFromPoint(Integer X, Integer Y)
 TGridCoord TCustomGridEh::MouseCoord(Integer X, Integer Y)
 {
   TGridCoord C = CalcCoordFromPoint(X, Y);
-  if (C.X < 0 || C.X >= FullColCount())
+  if (C.X < 0 || C.X >= GetFullColCount())
     C.X = -1;
-  if (C.Y < 0 || C.Y >= FullRowCount())
+  if (C.Y < 0 || C.Y >= GetFullRowCount())
     C.Y = -1;
   return C;
 }
@@ -1879,7 +1880,7 @@ Integer TCustomGridEh::ClampToInt(Int64 V)
 Integer TCustomGridEh::BoxEdge(TGridAxisDataEh* A, Integer Index, bool Start, bool Clip)
 {
   if (Index < A->FixedCelCount()) {
-    const Integer Pos = A->GridClientStart() + A->GetFixedCelPos(Index);
+    const Integer Pos = A->GetGridClientStart() + A->GetFixedCelPos(Index);
     if (Start)
       return Pos;
     return std::min(Pos + A->FixedCelLens(Index), A->ContraStart());
@@ -1916,13 +1917,13 @@ TRect TCustomGridEh::CalcBoxRect(Integer ALeft, Integer ATop, Integer ARight, In
   CheckUpdateAxises();
   // A box remembered before the grid shrank may reach past its last cell:
   // only the part that still exists has edges.
-  if (ALeft >= FullColCount() || ATop >= FullRowCount() || ARight < 0 || ABottom < 0)
+  if (ALeft >= GetFullColCount() || ATop >= GetFullRowCount() || ARight < 0 || ABottom < 0)
     return EmptyRectEh();
   // Nor does a box reaching before the first cell (-1 names no cell).
   ALeft = std::max(ALeft, 0);
   ATop = std::max(ATop, 0);
-  ARight = std::min(ARight, FullColCount() - 1);
-  ABottom = std::min(ABottom, FullRowCount() - 1);
+  ARight = std::min(ARight, GetFullColCount() - 1);
+  ABottom = std::min(ABottom, GetFullRowCount() - 1);
   TRect R(BoxEdge(FHorzAxis.get(), ALeft, true, true), BoxEdge(FVertAxis.get(), ATop, true, true),
           BoxEdge(FHorzAxis.get(), ARight, false, true), BoxEdge(FVertAxis.get(), ABottom, false, true));
   if (R.Right < R.Left || R.Bottom < R.Top)
@@ -1940,7 +1941,7 @@ TRect TCustomGridEh::CalcCellRect(Integer ACol, Integer ARow, bool Mirror)
 TRect TCustomGridEh::CalcCellRectAbs(Integer ACol, Integer ARow)
 {
   CheckUpdateAxises();
-  if (ACol < 0 || ARow < 0 || ACol >= FullColCount() || ARow >= FullRowCount())
+  if (ACol < 0 || ARow < 0 || ACol >= GetFullColCount() || ARow >= GetFullRowCount())
     return EmptyRectEh();
   TRect R(BoxEdge(FHorzAxis.get(), ACol, true, false), BoxEdge(FVertAxis.get(), ARow, true, false),
           BoxEdge(FHorzAxis.get(), ACol, false, false), BoxEdge(FVertAxis.get(), ARow, false, false));
@@ -1995,17 +1996,17 @@ void TCustomGridEh::InvalidateCol(Integer ACol)
     return;
   InvalidateRect(TGridRect(ACol, 0, ACol, FVertAxis->RolLastVisCel() + FixedRowCount()));
   if (ContraRowCount() > 0)
-    InvalidateRect(TGridRect(ACol, RowCount(), ACol, FullRowCount() - 1));
+    InvalidateRect(TGridRect(ACol, RowCount(), ACol, GetFullRowCount() - 1));
 }
 
 void TCustomGridEh::InvalidateRow(Integer ARow)
 {
   if (!HandleAllocated())
     return;
-  const Integer Last = std::min(FHorzAxis->RolLastVisCel(), FHorzAxis->RolLastFullVisCel() + 1);
+  const Integer Last = std::min(FHorzAxis->RolLastVisCel(), FHorzAxis->GetRolLastFullVisCel() + 1);
   InvalidateRect(TGridRect(0, ARow, Last + FixedColCount(), ARow));
   if (ContraColCount() > 0)
-    InvalidateRect(TGridRect(ColCount(), ARow, FullColCount() - 1, ARow));
+    InvalidateRect(TGridRect(ColCount(), ARow, GetFullColCount() - 1, ARow));
 }
 
 void TCustomGridEh::InvalidateGrid()
@@ -2040,7 +2041,7 @@ void TCustomGridEh::DefineProperties(TFiler& Filer)
     return [A](TWriter& W) {
       W.WriteListBegin();
       for (Integer I = 0; I < A->CelCount(); ++I)
-        W.WriteInteger(A->CelLens(I));
+        W.WriteInteger(A->GetCelLens(I));
       W.WriteListEnd();
     };
   };

@@ -108,26 +108,26 @@ public:
 
   Integer WinClientBoundSta() const { return FWinClientBoundSta; }
   Integer WinClientBoundSto() const { return FWinClientBoundSto; }
-  Integer GridClientStart();
-  Integer GridClientStop();
-  Integer GridClientLen();
+  Integer GetGridClientStart();
+  Integer GetGridClientStop();
+  Integer GetGridClientLen();
   Integer FixedBoundary() const { return FFixedBoundary; }
   Integer ContraStart() const { return FContraStart; }
   Integer ContraLen() const { return FContraLen; }
   Integer FrozenLen() const { return FFrozenLen; }
-  Integer RolClientLen() const { return std::max(FContraStart - FFixedBoundary, 0); }
+  Integer GetRolClientLen() const { return std::max(FContraStart - FFixedBoundary, 0); }
 
   Int64 RolStartVisPos() const { return FRolStartVisPos; }
   void SetRolStartVisPos(Int64 Value);
-  Int64 RolStopVisPos() { return RolLen() + FRolStartVisPos; }
-  Int64 RolLen();
-  Integer RolInClientBoundary();
+  Int64 GetRolStopVisPos() { return GetRolLen() + FRolStartVisPos; }
+  Int64 GetRolLen();
+  Integer GetRolInClientBoundary();
   bool InEndOfRol();
   Integer RolStartVisCel() const { return FRolStartVisCel; }
   Integer RolStartVisCelOfst() const { return FRolStartVisCelOfst; }
   Integer RolLastVisCel();
-  Integer RolLastFullVisCel();
-  Integer StartVisCel() const { return FRolStartVisCel + FFixedCelCount; }
+  Integer GetRolLastFullVisCel();
+  Integer GetStartVisCel() const { return FRolStartVisCel + FFixedCelCount; }
 
   Integer DefaultCelLen() const { return FDefaultCelLen; }
   void SetDefaultCelLen(Integer Value) { FDefaultCelLen = Value; }
@@ -142,7 +142,7 @@ public:
   }
   void SetContraCelLens(Integer Index, Integer Value);
   // Full-axis index; one outside the axis raises.
-  Integer CelLens(Integer Index) const;
+  Integer GetCelLens(Integer Index) const;
   void SetCelLens(Integer Index, Integer Value);
   void CheckCelIndex(Integer Index) const;
   Int64 RolLocCelPosArr(Integer Index);
@@ -521,8 +521,8 @@ public:
   void SetColCount(Integer Value) { FHorzAxis->SetRolCelCount(Value - FHorzAxis->FixedCelCount()); }
   Integer RowCount() const { return FVertAxis->CelCount(); }
   void SetRowCount(Integer Value) { FVertAxis->SetRolCelCount(Value - FVertAxis->FixedCelCount()); }
-  Integer FullColCount() const { return FHorzAxis->FullCelCount(); }
-  Integer FullRowCount() const { return FVertAxis->FullCelCount(); }
+  Integer GetFullColCount() const { return FHorzAxis->FullCelCount(); }
+  Integer GetFullRowCount() const { return FVertAxis->FullCelCount(); }
   Integer FixedColCount() const { return FHorzAxis->FixedCelCount(); }
   void SetFixedColCount(Integer Value) { FHorzAxis->SetFixedCelCount(Value); }
   Integer FixedRowCount() const { return FVertAxis->FixedCelCount(); }
@@ -541,17 +541,17 @@ public:
   void SetRolRowCount(Integer Value) { FVertAxis->SetRolCelCount(Value); }
   Integer DefaultColWidth() const { return FHorzAxis->DefaultCelLen(); }
   void SetDefaultColWidth(Integer Value) { FHorzAxis->SetDefaultCelLen(Value); }
-  Integer DefaultRowHeight() const { return FVertAxis->DefaultCelLen(); }
+  Integer GetDefaultRowHeight() const { return FVertAxis->DefaultCelLen(); }
   void SetDefaultRowHeight(Integer Value) { FVertAxis->SetDefaultCelLen(Value); }
-  Integer ColWidths(Integer Index) const { return FHorzAxis->CelLens(Index); }
+  Integer ColWidths(Integer Index) const { return FHorzAxis->GetCelLens(Index); }
   void SetColWidths(Integer Index, Integer Value) { FHorzAxis->SetCelLens(Index, Value); }
-  Integer RowHeights(Integer Index) const { return FVertAxis->CelLens(Index); }
+  Integer RowHeights(Integer Index) const { return FVertAxis->GetCelLens(Index); }
   void SetRowHeights(Integer Index, Integer Value) { FVertAxis->SetCelLens(Index, Value); }
-  Integer LeftCol() const { return FHorzAxis->StartVisCel(); }
+  Integer LeftCol() const { return FHorzAxis->GetStartVisCel(); }
   // Scrolls to the start of that scrolling column or row; an index outside
   // them takes the nearest one.
   void SetLeftCol(Integer Value);
-  Integer TopRow() const { return FVertAxis->StartVisCel(); }
+  Integer TopRow() const { return FVertAxis->GetStartVisCel(); }
   void SetTopRow(Integer Value);
   void SetLeftPos(Int64 ALeftPos);
   void SetTopPos(Int64 ATopPos);
@@ -566,8 +566,8 @@ public:
   Integer LastFullVisibleRow();
   Integer VisibleColCount();
   Integer VisibleRowCount();
-  Integer GridClientWidth() { return FHorzAxis->GridClientLen(); }
-  Integer GridClientHeight() { return FVertAxis->GridClientLen(); }
+  Integer GridClientWidth() { return FHorzAxis->GetGridClientLen(); }
+  Integer GridClientHeight() { return FVertAxis->GetGridClientLen(); }
   void MoveColumn(Integer FromIndex, Integer ToIndex) { FHorzAxis->MoveCel(FromIndex, ToIndex); }
   void MoveRow(Integer FromIndex, Integer ToIndex) { FVertAxis->MoveCel(FromIndex, ToIndex); }
   TGridAxisDataEh* HorzAxis() const { return FHorzAxis.get(); }
@@ -609,7 +609,7 @@ public:
   // Cell rectangles and invalidation.
   TRect CalcCellRect(Integer ACol, Integer ARow, bool Mirror = true);
   // The cell under a client point: -1 before the first cell of an axis,
-  // FullColCount/FullRowCount past the last (MouseCoord makes those -1).
+  // GetFullColCount/GetFullRowCount past the last (MouseCoord makes those -1).
   TGridCoord CalcCoordFromPoint(Integer X, Integer Y);
   TRect CalcBoxRect(Integer ALeft, Integer ATop, Integer ARight, Integer ABottom, bool Mirror = true);
   TRect CalcCellRectAbs(Integer ACol, Integer ARow);

@@ -50,7 +50,7 @@ void TCustomGridEh::SetAnchorCell(Integer ACol, Integer ARow, bool)
 {
   if (FAnchorCell == TGridCoord(ACol, ARow))
     return;
-  if (ACol < 0 || ARow < 0 || ACol >= FullColCount() || ARow >= FullRowCount())
+  if (ACol < 0 || ARow < 0 || ACol >= GetFullColCount() || ARow >= GetFullRowCount())
     throw EInvalidGridOperationEh(QStringLiteral("TCustomGridEh.SetAnchorCell: Grid index out of range"));
   const TGridRect OldSelection = GetSelection();
   FAnchorCell = TGridCoord(ACol, ARow);
@@ -96,13 +96,13 @@ void TCustomGridEh::PageDownTarget(Integer& ARow)
   TGridAxisDataEh& V = *FVertAxis;
   if (V.RolCelCount() <= 0)
     return;
-  const Int64 E = V.RolStartVisPos() + V.RolClientLen();
+  const Int64 E = V.RolStartVisPos() + V.GetRolClientLen();
   Integer Candidate = V.RolCelCount() - 1;
-  if (E < V.RolLen()) {
+  if (E < V.GetRolLen()) {
     Integer Cel = 0, Ofs = 0;
     V.RolCellAtPos(E, Cel, Ofs);
     Candidate = Cel;
-    const Int64 Limit = E + V.RolClientLen();
+    const Int64 Limit = E + V.GetRolClientLen();
     for (Integer R = Cel; R < V.RolCelCount(); ++R) {
       if (V.RolLocCelPosArr(R) + V.RolCelLens(R) > Limit)
         break;
@@ -120,7 +120,7 @@ void TCustomGridEh::PageUpTarget(Integer& ARow)
   TGridAxisDataEh& V = *FVertAxis;
   if (V.RolCelCount() <= 0)
     return;
-  Integer Target = FixedRowCount() + CellAtOrAfter(&V, V.RolStartVisPos() - V.RolClientLen(), 0);
+  Integer Target = FixedRowCount() + CellAtOrAfter(&V, V.RolStartVisPos() - V.GetRolClientLen(), 0);
   if (Target >= FCurCell.Y && FCurCell.Y > 0)
     Target = FCurCell.Y - 1;
   ARow = Target;
@@ -176,8 +176,8 @@ void TCustomGridEh::KeyDown(Word& Key, TShiftState Shift)
     case VK_DOWN: ++A.Y; break;
     default: return;
     }
-    A.X = std::clamp(A.X, SelStartCol, FullColCount() - 1);
-    A.Y = std::clamp(A.Y, SelStartRow, FullRowCount() - 1);
+    A.X = std::clamp(A.X, SelStartCol, GetFullColCount() - 1);
+    A.Y = std::clamp(A.Y, SelStartRow, GetFullRowCount() - 1);
     SetAnchorCell(A.X, A.Y, true);
     return;
   }
@@ -403,7 +403,7 @@ void TCustomGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
     Integer Pos = Cols ? X : Y;
     if (Cols && UseRightToLeftAlignment())
       Pos = ClientWidth() - Pos;
-    if (ComponentState().Contains(csDesigning) || (Pos >= A.FixedBoundary() && Pos < A.GridClientStop())) {
+    if (ComponentState().Contains(csDesigning) || (Pos >= A.FixedBoundary() && Pos < A.GetGridClientStop())) {
       const TGridCoord Cell = MouseCoord(X, Y);
       if (Cols)
         UpdateMovingTarget(X, Cell.X, TPoint(X, Y), false, FHorzAxis.get());
@@ -669,7 +669,7 @@ void TCustomGridEh::UpdateHotTrack(Integer X, Integer Y)
     return;
   const TGridCoord Cell = MouseCoord(X, Y);
   const bool InFull = [this](TGridCoord C) {
-    return C.X >= 0 && C.Y >= 0 && C.X < FullColCount() && C.Y < FullRowCount();
+    return C.X >= 0 && C.Y >= 0 && C.X < GetFullColCount() && C.Y < GetFullRowCount();
   }(FHotTrackCell);
   if (Cell.X >= 0 && Cell.Y >= 0 && IsCellHotTrackable(Cell.X, Cell.Y)) {
     if (!(Cell == FHotTrackCell)) {
@@ -709,9 +709,9 @@ void TCustomGridEh::CalcHotTrackSpot(TGridHotTrackSpotEh* Spot, Integer X, Integ
   Spot->SetRow(Cell.Y);
   TRect R = CalcCellRect(Cell.X, Cell.Y, true);
   // Measured from the cell's true start, also when it is partly scrolled out.
-  if (Cell.X == FHorzAxis->StartVisCel())
+  if (Cell.X == FHorzAxis->GetStartVisCel())
     R.Left -= FHorzAxis->RolStartVisCelOfst();
-  if (Cell.Y == FVertAxis->StartVisCel())
+  if (Cell.Y == FVertAxis->GetStartVisCel())
     R.Top -= FVertAxis->RolStartVisCelOfst();
   Spot->SetInCellX(X - R.Left);
   Spot->SetInCellY(Y - R.Top);
@@ -721,7 +721,7 @@ void TCustomGridEh::InvalidateHotTrackSpot(TGridHotTrackSpotEh* Spot)
 {
   if (Spot->Col() < 0 || Spot->Row() < 0)
     return;
-  if (Spot->Col() < FullColCount() && Spot->Row() < FullRowCount())
+  if (Spot->Col() < GetFullColCount() && Spot->Row() < GetFullRowCount())
     InvalidateCell(Spot->Col(), Spot->Row());
 }
 

@@ -133,8 +133,8 @@ Integer TCustomListboxEh::StrictIndexToClient(TPoint Pos)
     Pos.X = 0;
   if (Pos.Y < 0)
     return TopRow();
-  if (Pos.Y >= VertAxis()->GridClientStop())
-    return ItemAtPos(TPoint(Pos.X, VertAxis()->GridClientStop() - 1), true);
+  if (Pos.Y >= VertAxis()->GetGridClientStop())
+    return ItemAtPos(TPoint(Pos.X, VertAxis()->GetGridClientStop() - 1), true);
   return ItemAtPos(Pos, true);
 }
 
@@ -155,7 +155,7 @@ void TCustomListboxEh::SyncRowCount()
     FRowSeleced = false;
   SetRowCount(std::max(Items, 1));
   for (Integer R = 0; R < RowCount(); ++R)
-    SetRowHeights(R, DefaultRowHeight());
+    SetRowHeights(R, GetDefaultRowHeight());
 }
 
 TCustomListboxItemEh* TCustomListboxEh::ItemObject(Integer Index)

@@ -176,7 +176,7 @@ bool TCustomGridEh::PaintOvertaken()
 {
   if (!FPainting)
     return false;
-  if (FullColCount() != FPaintedCols || FullRowCount() != FPaintedRows)
+  if (GetFullColCount() != FPaintedCols || GetFullRowCount() != FPaintedRows)
     FPaintOvertaken = true;
   return FPaintOvertaken;
 }
@@ -196,8 +196,8 @@ void TCustomGridEh::Paint()
     CheckUpdateAxises();
   FPainting = true;
   FPaintOvertaken = false;
-  FPaintedCols = FullColCount();
-  FPaintedRows = FullRowCount();
+  FPaintedCols = GetFullColCount();
+  FPaintedRows = GetFullRowCount();
   ScopeExit Done([&] { FPainting = false; });
   PaintGrid();
   if (FPaintOvertaken)
@@ -221,8 +221,8 @@ void TCustomGridEh::PaintGrid()
   DrawOutBoundaryData();
 
   const TGridDrawState Fixed = {gdFixed};
-  const Integer HStart = H.GridClientStart(), VStart = V.GridClientStart();
-  const Integer HStop = H.GridClientStop(), VStop = V.GridClientStop();
+  const Integer HStart = H.GetGridClientStart(), VStart = V.GetGridClientStart();
+  const Integer HStop = H.GetGridClientStop(), VStop = V.GetGridClientStop();
   const Integer HRol = H.FixedBoundary() - H.RolStartVisCelOfst();
   const Integer VRol = V.FixedBoundary() - V.RolStartVisCelOfst();
 
@@ -230,15 +230,15 @@ void TCustomGridEh::PaintGrid()
   PaintCells(0, 0, HStart, VStart, H.FixedBoundary(), V.FixedBoundary(), FixedColCount(),
              FixedRowCount(), Fixed, Selection);
   PaintAreaClipped(TRect(H.FixedBoundary(), 0, H.ContraStart(), V.ContraStart()), [&] {
-    PaintCells(H.StartVisCel(), 0, HRol, VStart, H.ContraStart(), V.FixedBoundary(), ColCount(),
+    PaintCells(H.GetStartVisCel(), 0, HRol, VStart, H.ContraStart(), V.FixedBoundary(), ColCount(),
                FixedRowCount(), Fixed, Selection);
   });
   PaintAreaClipped(TRect(0, V.FixedBoundary(), H.ContraStart(), V.ContraStart()), [&] {
-    PaintCells(0, V.StartVisCel(), HStart, VRol, H.FixedBoundary(), V.ContraStart(), FixedColCount(),
+    PaintCells(0, V.GetStartVisCel(), HStart, VRol, H.FixedBoundary(), V.ContraStart(), FixedColCount(),
                RowCount(), Fixed, Selection);
   });
   PaintAreaClipped(TRect(H.FixedBoundary(), V.FixedBoundary(), H.ContraStart(), V.ContraStart()), [&] {
-    PaintCells(H.StartVisCel(), V.StartVisCel(), HRol, VRol, H.ContraStart(), V.ContraStart(),
+    PaintCells(H.GetStartVisCel(), V.GetStartVisCel(), HRol, VRol, H.ContraStart(), V.ContraStart(),
                ColCount(), RowCount(), {}, Selection);
   });
 
@@ -250,12 +250,12 @@ void TCustomGridEh::PaintGrid()
   if (ContraColCount() > 0) {
     if (VLine)
       DrawVertBoundaryLine(H.ContraStart(), 0, VStart, V.FixedBoundary(), FixedRowCount());
-    PaintCells(ColCount(), 0, CX, VStart, HStop, V.FixedBoundary(), FullColCount(), FixedRowCount(),
+    PaintCells(ColCount(), 0, CX, VStart, HStop, V.FixedBoundary(), GetFullColCount(), FixedRowCount(),
                Fixed, Selection);
     PaintAreaClipped(TRect(H.ContraStart(), V.FixedBoundary(), HStop, V.ContraStart()), [&] {
       if (VLine)
-        DrawVertBoundaryLine(H.ContraStart(), V.StartVisCel(), VRol, V.ContraStart(), RowCount());
-      PaintCells(ColCount(), V.StartVisCel(), CX, VRol, HStop, V.ContraStart(), FullColCount(),
+        DrawVertBoundaryLine(H.ContraStart(), V.GetStartVisCel(), VRol, V.ContraStart(), RowCount());
+      PaintCells(ColCount(), V.GetStartVisCel(), CX, VRol, HStop, V.ContraStart(), GetFullColCount(),
                  RowCount(), Fixed, Selection);
     });
   }
@@ -263,21 +263,21 @@ void TCustomGridEh::PaintGrid()
   if (ContraRowCount() > 0) {
     if (HLine)
       DrawHorzBoundaryLine(V.ContraStart(), 0, HStart, H.FixedBoundary(), FixedColCount());
-    PaintCells(0, RowCount(), HStart, CY, H.FixedBoundary(), VStop, FixedColCount(), FullRowCount(),
+    PaintCells(0, RowCount(), HStart, CY, H.FixedBoundary(), VStop, FixedColCount(), GetFullRowCount(),
                Fixed, Selection);
     PaintAreaClipped(TRect(H.FixedBoundary(), V.ContraStart(), H.ContraStart(), VStop), [&] {
       if (HLine)
-        DrawHorzBoundaryLine(V.ContraStart(), H.StartVisCel(), HRol, H.ContraStart(), ColCount());
-      PaintCells(H.StartVisCel(), RowCount(), HRol, CY, H.ContraStart(), VStop, ColCount(),
-                 FullRowCount(), Fixed, Selection);
+        DrawHorzBoundaryLine(V.ContraStart(), H.GetStartVisCel(), HRol, H.ContraStart(), ColCount());
+      PaintCells(H.GetStartVisCel(), RowCount(), HRol, CY, H.ContraStart(), VStop, ColCount(),
+                 GetFullRowCount(), Fixed, Selection);
     });
   }
 
   if (ContraColCount() > 0 && ContraRowCount() > 0) {
     if (VLine)
-      DrawVertBoundaryLine(H.ContraStart(), RowCount(), CY, VStop, FullRowCount());
+      DrawVertBoundaryLine(H.ContraStart(), RowCount(), CY, VStop, GetFullRowCount());
     if (HLine)
-      DrawHorzBoundaryLine(V.ContraStart(), ColCount(), CX, HStop, FullColCount());
+      DrawHorzBoundaryLine(V.ContraStart(), ColCount(), CX, HStop, GetFullColCount());
     if (VLine && HLine) {
       bool IsExtent = false, Visible = false;
       TColor Color = clNone;
@@ -285,7 +285,7 @@ void TCustomGridEh::PaintGrid()
       if (Visible)
         Canvas()->SetPixels(H.ContraStart(), V.ContraStart(), ColorToRGB(Color));
     }
-    PaintCells(ColCount(), RowCount(), CX, CY, HStop, VStop, FullColCount(), FullRowCount(), Fixed,
+    PaintCells(ColCount(), RowCount(), CX, CY, HStop, VStop, GetFullColCount(), GetFullRowCount(), Fixed,
                Selection);
   }
 
@@ -301,17 +301,17 @@ void TCustomGridEh::PaintEmptyAreas()
 {
   TGridAxisDataEh& H = *FHorzAxis;
   TGridAxisDataEh& V = *FVertAxis;
-  const Integer HRight = H.RolInClientBoundary();
-  const Integer VBottom = V.RolInClientBoundary();
+  const Integer HRight = H.GetRolInClientBoundary();
+  const Integer VBottom = V.GetRolInClientBoundary();
 
   if (HRight < H.ContraStart()) {
-    Integer Y = V.GridClientStart();
+    Integer Y = V.GetGridClientStart();
     for (Integer R = 0; R < FixedRowCount(); ++R) {
       DrawEmptyAreaCell(-1, R, TRect(HRight, Y, H.ContraStart(), Y + RowHeights(R)));
       Y += RowHeights(R);
     }
     Y = V.FixedBoundary() - V.RolStartVisCelOfst();
-    for (Integer R = V.StartVisCel(); R < RowCount() && Y < V.ContraStart(); ++R) {
+    for (Integer R = V.GetStartVisCel(); R < RowCount() && Y < V.ContraStart(); ++R) {
       const Integer Bottom = std::min(Y + RowHeights(R), V.ContraStart());
       DrawEmptyAreaCell(-1, R, TRect(HRight, std::max(Y, V.FixedBoundary()), H.ContraStart(), Bottom));
       Y += RowHeights(R);
@@ -323,20 +323,20 @@ void TCustomGridEh::PaintEmptyAreas()
     if (HLine)
       DrawEmptyAreaCell(-1, -1, TRect(HRight, V.ContraStart(), H.ContraStart(), V.ContraStart() + 1));
     Y = V.ContraStart() + (HLine ? 1 : 0);
-    for (Integer R = RowCount(); R < FullRowCount(); ++R) {
+    for (Integer R = RowCount(); R < GetFullRowCount(); ++R) {
       DrawEmptyAreaCell(-1, R, TRect(HRight, Y, H.ContraStart(), Y + RowHeights(R)));
       Y += RowHeights(R);
     }
   }
 
   if (VBottom < V.ContraStart()) {
-    Integer X = H.GridClientStart();
+    Integer X = H.GetGridClientStart();
     for (Integer C = 0; C < FixedColCount(); ++C) {
       DrawEmptyAreaCell(C, -1, TRect(X, VBottom, X + ColWidths(C), V.ContraStart()));
       X += ColWidths(C);
     }
     X = H.FixedBoundary() - H.RolStartVisCelOfst();
-    for (Integer C = H.StartVisCel(); C < ColCount() && X < H.ContraStart(); ++C) {
+    for (Integer C = H.GetStartVisCel(); C < ColCount() && X < H.ContraStart(); ++C) {
       const Integer Right = std::min(X + ColWidths(C), H.ContraStart());
       DrawEmptyAreaCell(C, -1, TRect(std::max(X, H.FixedBoundary()), VBottom, Right, V.ContraStart()));
       X += ColWidths(C);
@@ -345,7 +345,7 @@ void TCustomGridEh::PaintEmptyAreas()
     if (VLine)
       DrawEmptyAreaCell(-1, -1, TRect(H.ContraStart(), VBottom, H.ContraStart() + 1, V.ContraStart()));
     X = H.ContraStart() + (VLine ? 1 : 0);
-    for (Integer C = ColCount(); C < FullColCount(); ++C) {
+    for (Integer C = ColCount(); C < GetFullColCount(); ++C) {
       DrawEmptyAreaCell(C, -1, TRect(X, VBottom, X + ColWidths(C), V.ContraStart()));
       X += ColWidths(C);
     }

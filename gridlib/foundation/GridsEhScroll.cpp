@@ -160,9 +160,9 @@ void TCustomGridEh::GetDataForHorzScrollBar(Integer& APosition, Integer& AMin, I
   TGridAxisDataEh& A = *FHorzAxis;
   APosition = ToBarInt(A.RolStartVisPos());
   AMin = 0;
-  const Int64 Len = A.RolLen();
+  const Int64 Len = A.GetRolLen();
   AMax = Len == 0 ? 0 : ToBarInt(Len - 1);
-  APageSize = A.RolClientLen();
+  APageSize = A.GetRolClientLen();
   if (UseRightToLeftAlignment())
     APosition += APageSize;
 }
@@ -172,9 +172,9 @@ void TCustomGridEh::GetDataForVertScrollBar(Integer& APosition, Integer& AMin, I
   TGridAxisDataEh& A = *FVertAxis;
   APosition = ToBarInt(A.RolStartVisPos());
   AMin = 0;
-  const Int64 Len = A.RolLen();
+  const Int64 Len = A.GetRolLen();
   AMax = Len == 0 ? 0 : ToBarInt(Len - 1);
-  APageSize = A.RolClientLen();
+  APageSize = A.GetRolClientLen();
 }
 
 void TCustomGridEh::UpdateScrollBars()
@@ -395,10 +395,10 @@ void TCustomGridEh::ScrollAxisByPixels(TGridAxisDataEh* A, TGridScrollBarEh* Bar
   switch (ScrollCode) {
   case scLineUp: Distance = -A->GetScrollStep(); break;
   case scLineDown: Distance = A->GetScrollStep(); break;
-  case scPageUp: Distance = -A->RolClientLen(); break;
-  case scPageDown: Distance = A->RolClientLen(); break;
+  case scPageUp: Distance = -A->GetRolClientLen(); break;
+  case scPageDown: Distance = A->GetRolClientLen(); break;
   case scTop: Distance = -Start; break;
-  case scBottom: Distance = A->RolStopVisPos() - Start; break;
+  case scBottom: Distance = A->GetRolStopVisPos() - Start; break;
   case scPosition: Distance = Pos - Start; break;
   case scTrack: Distance = Bar->Tracking() ? Pos - Start : 0; break;
   case scEndScroll: break;
@@ -417,7 +417,7 @@ Integer TCustomGridEh::CellAtOrAfter(TGridAxisDataEh* A, Int64 Pos, Integer MinO
 
 static bool LastVisibleCellComplete(TGridAxisDataEh* A)
 {
-  return A->RolLastFullVisCel() == A->RolLastVisCel();
+  return A->GetRolLastFullVisCel() == A->RolLastVisCel();
 }
 
 void TCustomGridEh::ScrollAxisByCells(TGridAxisDataEh* A, TGridScrollBarEh* Bar, TScrollCode ScrollCode, Integer Pos)
@@ -430,7 +430,7 @@ void TCustomGridEh::ScrollAxisByCells(TGridAxisDataEh* A, TGridScrollBarEh* Bar,
     Target = A->RolStartVisCelOfst() < 1 ? A->RolStartVisCel() - 1 : A->RolStartVisCel();
     break;
   case scLineDown: Target = A->RolStartVisCel() + 1; break;
-  case scPageUp: Target = CellAtOrAfter(A, A->RolStartVisPos() - A->RolClientLen(), 0); break;
+  case scPageUp: Target = CellAtOrAfter(A, A->RolStartVisPos() - A->GetRolClientLen(), 0); break;
   case scPageDown: Target = LastVisibleCellComplete(A) ? A->RolLastVisCel() + 1 : A->RolLastVisCel(); break;
   case scTop: Target = 0; break;
   case scBottom: Target = A->RolCelCount(); break;
@@ -439,7 +439,7 @@ void TCustomGridEh::ScrollAxisByCells(TGridAxisDataEh* A, TGridScrollBarEh* Bar,
       return;
     [[fallthrough]];
   case scPosition:
-    if (Pos == A->RolLen() - A->RolClientLen()) {
+    if (Pos == A->GetRolLen() - A->GetRolClientLen()) {
       Target = A->RolCelCount() - 1;
     } else {
       Integer Cel = 0, Ofs = 0;
@@ -466,8 +466,8 @@ void TCustomGridEh::MakeCellVisible(TGridCoord Cell, bool Horz, bool Vert)
     const Int64 End = Start + A.RolCelLens(R);
     if (Start < Pos)
       Pos = Start;
-    else if (End > Pos + A.RolClientLen())
-      Pos = std::min(Start, End - A.RolClientLen());
+    else if (End > Pos + A.GetRolClientLen())
+      Pos = std::min(Start, End - A.GetRolClientLen());
     return Pos;
   };
   TGridAxisDataEh& H = *FHorzAxis;
@@ -482,7 +482,7 @@ void TCustomGridEh::MakeCellVisible(TGridCoord Cell, bool Horz, bool Vert)
     // next column start is taken.
     if (Horz && Ofs > 0 && Cell.X >= H.FixedCelCount() && Cell.X < H.CelCount() && Cel + 1 < H.RolCelCount()) {
       const Integer R = Cell.X - H.FixedCelCount();
-      if (H.RolLocCelPosArr(R) + H.RolCelLens(R) > NewLeft + H.RolClientLen())
+      if (H.RolLocCelPosArr(R) + H.RolCelLens(R) > NewLeft + H.GetRolClientLen())
         NewLeft = std::min(H.RolLocCelPosArr(Cel + 1), H.RolLocCelPosArr(R));
     }
   }
@@ -492,8 +492,8 @@ void TCustomGridEh::MakeCellVisible(TGridCoord Cell, bool Horz, bool Vert)
     if (Ofs > 0 && Cel + 1 < V.RolCelCount())
       NewTop = V.RolLocCelPosArr(Cel + 1);
   }
-  SetHorzRolStartVisPos(std::clamp<Int64>(NewLeft, 0, H.RolLen()));
-  SetVertRolStartVisPos(std::clamp<Int64>(NewTop, 0, V.RolLen()));
+  SetHorzRolStartVisPos(std::clamp<Int64>(NewLeft, 0, H.GetRolLen()));
+  SetVertRolStartVisPos(std::clamp<Int64>(NewTop, 0, V.GetRolLen()));
 }
 
 static Integer ClampScrollDistance(Int64 D, Integer Limit)
@@ -523,17 +523,17 @@ void TCustomGridEh::TopLeftChanged(Int64 OldLeftPos, Int64 OldTopPos)
   const bool Mirror = UseRightToLeftAlignment();
   const Integer CW = ClientWidth();
   if (HorzMoved && !VertMoved) {
-    TRect R(H.FixedBoundary(), V.GridClientStart(), H.RolInClientBoundary(), V.GridClientStop());
+    TRect R(H.FixedBoundary(), V.GetGridClientStart(), H.GetRolInClientBoundary(), V.GetGridClientStop());
     Integer D = ClampScrollDistance(OldLeftPos - H.RolStartVisPos(), std::max(R.Width(), 1));
     if (Mirror) {
-      R = TRect(CW - H.RolInClientBoundary(), V.GridClientStart(), CW - H.FixedBoundary(), V.GridClientStop());
+      R = TRect(CW - H.GetRolInClientBoundary(), V.GetGridClientStart(), CW - H.FixedBoundary(), V.GetGridClientStop());
       D = -D;
     }
     ScrollWindowEx(Handle(), D, 0, &R, &R, nullptr, nullptr, SW_INVALIDATE);
   } else if (VertMoved && !HorzMoved) {
-    TRect R(H.GridClientStart(), V.FixedBoundary(), H.GridClientStop(), V.ContraStart());
+    TRect R(H.GetGridClientStart(), V.FixedBoundary(), H.GetGridClientStop(), V.ContraStart());
     if (Mirror)
-      R = TRect(CW - H.GridClientStop(), V.FixedBoundary(), CW - H.GridClientStart(), V.ContraStart());
+      R = TRect(CW - H.GetGridClientStop(), V.FixedBoundary(), CW - H.GetGridClientStart(), V.ContraStart());
     const Integer D = ClampScrollDistance(OldTopPos - V.RolStartVisPos(), std::max(R.Height(), 1));
     ScrollWindowEx(Handle(), 0, D, &R, &R, nullptr, nullptr, SW_INVALIDATE);
   } else if (HorzMoved && VertMoved) {
@@ -559,7 +559,7 @@ bool TCustomGridEh::DoMouseWheelDown(TShiftState Shift, TPoint MousePos)
   TGridAxisDataEh& V = *FVertAxis;
   const bool Ctrl = Shift.Contains(ssCtrl);
   if (IsVertSmoothScroll()) {
-    SetTopPos(V.RolStartVisPos() + (Ctrl ? V.RolClientLen() : GetVertScrollStep()));
+    SetTopPos(V.RolStartVisPos() + (Ctrl ? V.GetRolClientLen() : GetVertScrollStep()));
   } else if (V.RolCelCount() > 0) {
     Integer Target = V.RolStartVisCel() + 1;
     if (Ctrl)
@@ -576,11 +576,11 @@ bool TCustomGridEh::DoMouseWheelUp(TShiftState Shift, TPoint MousePos)
   TGridAxisDataEh& V = *FVertAxis;
   const bool Ctrl = Shift.Contains(ssCtrl);
   if (IsVertSmoothScroll()) {
-    SetTopPos(V.RolStartVisPos() - (Ctrl ? V.RolClientLen() : GetVertScrollStep()));
+    SetTopPos(V.RolStartVisPos() - (Ctrl ? V.GetRolClientLen() : GetVertScrollStep()));
   } else if (V.RolCelCount() > 0) {
     Integer Target = V.RolStartVisCelOfst() <= 0 ? V.RolStartVisCel() - 1 : V.RolStartVisCel();
     if (Ctrl)
-      Target = CellAtOrAfter(&V, V.RolStartVisPos() - V.RolClientLen(), 0);
+      Target = CellAtOrAfter(&V, V.RolStartVisPos() - V.GetRolClientLen(), 0);
     V.SafeSetRolStartVisCel(Target, sstByPixelEh);
   }
   return true;
@@ -608,10 +608,10 @@ void TCustomGridEh::EdgeSearch(TGridAxisDataEh* A, Integer P, Integer Band, bool
   const Integer Half = Band / 2;
   // Fixed (or only frozen) cells.
   Integer First = FixedSizable ? 0 : A->FixedCelCount() - A->FrozenCelCount();
-  Integer Pos = FixedSizable ? A->GridClientStart() : A->FixedBoundary() - A->FrozenLen();
+  Integer Pos = FixedSizable ? A->GetGridClientStart() : A->FixedBoundary() - A->FrozenLen();
   for (Integer I = First; I < A->FixedCelCount(); ++I) {
     const Integer E = Pos + A->FixedCelLens(I);
-    if (E >= A->GridClientStop())
+    if (E >= A->GetGridClientStop())
       break;
     if (EdgeHit(E, P, Band))
       return Found(I, E);
@@ -619,15 +619,15 @@ void TCustomGridEh::EdgeSearch(TGridAxisDataEh* A, Integer P, Integer Band, bool
   }
   // Visible rolling cells.
   Int64 RolPos = Int64(A->FixedBoundary()) - A->RolStartVisCelOfst();
-  for (Integer I = A->StartVisCel(); I < A->CelCount(); ++I) {
-    const Int64 E = RolPos + A->CelLens(I);
+  for (Integer I = A->GetStartVisCel(); I < A->CelCount(); ++I) {
+    const Int64 E = RolPos + A->GetCelLens(I);
     if (E >= A->ContraStart())
       break;
     if (EdgeHit(Integer(E), P, Band))
       return Found(I, Integer(E));
     RolPos = E;
   }
-  const Integer Boundary = A->RolInClientBoundary();
+  const Integer Boundary = A->GetRolInClientBoundary();
   if (Boundary == A->ContraStart() && Boundary - Half <= P && P <= Boundary && A->RolCelCount() > 0)
     return Found(A->RolLastVisCel() + A->FixedCelCount(), Boundary);
   if (A->ContraCelCount() > 0 && A->ContraStart() <= P && P <= A->ContraStart() + Half)
@@ -636,7 +636,7 @@ void TCustomGridEh::EdgeSearch(TGridAxisDataEh* A, Integer P, Integer Band, bool
   Pos = A->ContraStart();
   for (Integer C = 0; C + 1 < A->ContraCelCount(); ++C) {
     const Integer E = Pos + A->ContraCelLens(C);
-    if (E >= A->GridClientStop())
+    if (E >= A->GetGridClientStop())
       break;
     if (EdgeHit(E, P, Band))
       return Found(A->CelCount() + C + 1, E);
@@ -657,12 +657,12 @@ void TCustomGridEh::CalcSizingState(Integer X, Integer Y, TGridStateEh& State, I
   TGridAxisDataEh& H = *FHorzAxis;
   TGridAxisDataEh& V = *FVertAxis;
   const Integer XX = UseRightToLeftAlignment() ? ClientWidth() - X : X;
-  const Integer ColRangeStart = CanSizeFixedCols() ? H.GridClientStart() : H.FixedBoundary() - H.FrozenLen();
+  const Integer ColRangeStart = CanSizeFixedCols() ? H.GetGridClientStart() : H.FixedBoundary() - H.FrozenLen();
   bool Hit = false;
   Integer Edge = 0;
   Integer P = 0;
   if (XX >= ColRangeStart && Opts.Contains(goColSizingEh)) {
-    if (!(V.GridClientStart() <= Y && Y < V.FixedBoundary() - V.FrozenLen()))
+    if (!(V.GetGridClientStart() <= Y && Y < V.FixedBoundary() - V.FrozenLen()))
       return;
     P = XX;
     EdgeSearch(&H, P, 7, CanSizeFixedCols(), Hit, Index, Edge);
@@ -705,8 +705,8 @@ void TCustomGridEh::BeginSizing()
 void TCustomGridEh::CalcSizingLineBounds(Integer& Start, Integer& Stop)
 {
   TGridAxisDataEh& Across = FGridState == gsColSizingEh ? *FVertAxis : *FHorzAxis;
-  Start = Across.GridClientStart();
-  Stop = Across.GridClientStop();
+  Start = Across.GetGridClientStart();
+  Stop = Across.GetGridClientStop();
 }
 
 void TCustomGridEh::InvalidateSizingLine()
@@ -757,7 +757,7 @@ Integer TCustomGridEh::CalcSizedCelLen(TGridAxisDataEh* A)
 {
   const Integer I = FSizingIndex;
   if (I < A->FixedCelCount())
-    return FSizingPos - (A->GridClientStart() + A->GetFixedCelPos(I));
+    return FSizingPos - (A->GetGridClientStart() + A->GetFixedCelPos(I));
   if (I < A->CelCount()) {
     const Int64 Near = Int64(A->FixedBoundary()) + A->RolLocCelPosArr(I - A->FixedCelCount()) - A->RolStartVisPos();
     return ClampToInt(FSizingPos - Near);
@@ -814,11 +814,11 @@ void TCustomGridEh::StartColMoving(Integer ACol, Integer X, Integer Y)
     const bool PastMiddle = UseRightToLeftAlignment() ? X <= Middle : X >= Middle;
     FMoveToIndex = Cell.X + (PastMiddle ? 1 : 0);
     FMoveFromCellOriginDistance = X - R.Left;
-  } else if (X > H.RolInClientBoundary()) {
+  } else if (X > H.GetRolInClientBoundary()) {
     FMoveToIndex = ColCount() - 1;
   }
   if (X < H.FixedBoundary())
-    FMoveToIndex = H.StartVisCel();
+    FMoveToIndex = H.GetStartVisCel();
   FMovePosRightSite = false;
   FGridState = gsColMovingEh;
   Update();
@@ -843,23 +843,23 @@ void TCustomGridEh::UpdateMovingTarget(Integer Pos, Integer CellIndex, TPoint Mo
     Pos = ClientWidth() - Pos;
   const bool RightSite = FMoveFromIndex < FMoveToIndex;
   const TScrollBarKind Kind = Vertical ? sbVertical : sbHorizontal;
-  if (A->RolStartVisCelOfst() == 0 && FMoveToIndex == A->StartVisCel() && A->RolStartVisCel() == 0 &&
+  if (A->RolStartVisCelOfst() == 0 && FMoveToIndex == A->GetStartVisCel() && A->RolStartVisCel() == 0 &&
       Pos < A->FixedBoundary())
     return;
   bool Skip = false;
   if (Pos < A->FixedBoundary()) {
-    if (FMoveToIndex > A->StartVisCel() || A->RolStartVisCelOfst() > 0 || A->RolStartVisCel() > 0) {
+    if (FMoveToIndex > A->GetStartVisCel() || A->RolStartVisCelOfst() > 0 || A->RolStartVisCel() > 0) {
       ScrollByCode(Kind, scLineUp, true, 0);
       Update();
     }
-    CellIndex = A->StartVisCel();
-  } else if (Pos >= A->GridClientStop()) {
+    CellIndex = A->GetStartVisCel();
+  } else if (Pos >= A->GetGridClientStop()) {
     if (!A->InEndOfRol()) {
       ScrollByCode(Kind, scLineDown, true, 0);
       Update();
     }
-    CellIndex = A->RolLastFullVisCel() + A->FixedCelCount();
-  } else if (CellIndex < 0 && Pos >= A->RolInClientBoundary()) {
+    CellIndex = A->GetRolLastFullVisCel() + A->FixedCelCount();
+  } else if (CellIndex < 0 && Pos >= A->GetRolInClientBoundary()) {
     CellIndex = A->CelCount() - 1;
   } else if (CellIndex < 0) {
     Skip = true;
@@ -893,8 +893,8 @@ TPoint TCustomGridEh::MoveLineStart(Integer& Len)
   if (FGridState == gsRowMovingEh) {
     const Integer To = std::min(FMoveToIndex, RowCount() - 1);
     const Integer Y = FMoveFromIndex < FMoveToIndex ? BoxEdge(&V, To, false, false) : BoxEdge(&V, To, true, false);
-    Len = H.GridClientLen();
-    return TPoint(H.GridClientStart(), Y);
+    Len = H.GetGridClientLen();
+    return TPoint(H.GetGridClientStart(), Y);
   }
   Integer X = 0;
   if (FMoveToIndex >= ColCount())
@@ -905,8 +905,8 @@ TPoint TCustomGridEh::MoveLineStart(Integer& Len)
     X = BoxEdge(&H, FMoveToIndex, true, false) - 1;
   if (UseRightToLeftAlignment())
     X = ClientWidth() - X;
-  Len = FOptions.Contains(goExtendVertLinesEh) ? V.RolInClientBoundary() - V.GridClientStart() : V.GridClientLen();
-  return TPoint(X, V.GridClientStart());
+  Len = FOptions.Contains(goExtendVertLinesEh) ? V.GetRolInClientBoundary() - V.GetGridClientStart() : V.GetGridClientLen();
+  return TPoint(X, V.GetGridClientStart());
 }
 
 void TCustomGridEh::UpdateMoveLine()

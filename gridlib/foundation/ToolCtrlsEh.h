@@ -838,6 +838,15 @@ class TEditButtonControlEh;
 class TEditControlDropDownFormSysParams : public TDropDownFormSysParams {
   VELMORA_CLASS(TEditControlDropDownFormSysParams)
 public:
+  // The control and button the form drops down from; the object a grid's
+  // button stands for (a cell, a column), nil for an editor's own button.
+  TControl* EditControl() const { return FEditControl; }
+  void SetEditControl(TControl* Value) { FEditControl = Value; }
+  TEditButtonEh* EditButton() const { return FEditButton; }
+  void SetEditButton(TEditButtonEh* Value) { FEditButton = Value; }
+  TObject* EditButtonObj() const { return FEditButtonObj; }
+  void SetEditButtonObj(TObject* Value) { FEditButtonObj = Value; }
+
   TControl* FEditControl = nullptr;
   TEditButtonEh* FEditButton = nullptr;
   TObject* FEditButtonObj = nullptr;

@@ -446,9 +446,9 @@ void TCustomPivotGridEh::EmptyGridData()
     Canvas()->Font()->Assign(Font());
     const Integer H = Canvas()->TextHeight(QStringLiteral("Wg")) + 4;
     SetDefaultRowHeight(H);
-    for (Integer R = 0; R < FullRowCount(); ++R)
+    for (Integer R = 0; R < GetFullRowCount(); ++R)
       SetRowHeights(R, H);
-    for (Integer C = 0; C < FullColCount(); ++C)
+    for (Integer C = 0; C < GetFullColCount(); ++C)
       SetColWidths(C, H * 3);
   }
   InvalidateGrid();
@@ -1004,14 +1004,14 @@ void TCustomPivotGridEh::SetGridSizes(bool)
 void TCustomPivotGridEh::AdjustColRowCountsToClient()
 {
   Int64 Width = 0;
-  for (Integer C = 0; C < FullColCount(); ++C)
+  for (Integer C = 0; C < GetFullColCount(); ++C)
     Width += ColWidths(C);
   const Integer GTC = GrandTotalColCount();
   const bool ColsOver = Width > GridClientWidth() && HasData() && FFullVisPivotColCount - GTC > FixedColCount();
   SetContraColCount(ColsOver ? GTC : 0);
   SetColCount(std::max(ColsOver ? FFullVisPivotColCount - GTC : FFullVisPivotColCount, FixedColCount() + 1));
   Int64 Height = 0;
-  for (Integer R = 0; R < FullRowCount(); ++R)
+  for (Integer R = 0; R < GetFullRowCount(); ++R)
     Height += RowHeights(R);
   const Integer GTR = GrandTotalRowCount();
   const bool RowsOver = Height > GridClientHeight() && HasData() && FVisPivotRowCount - GTR > FixedRowCount();
@@ -1032,7 +1032,7 @@ void TCustomPivotGridEh::SetRowHeightsColumnWidths()
   SetGridSizes(true);
   SetColWidthsFromStore();
   AdjustColRowCountsToClient();
-  for (Integer R = 0; R < FullRowCount(); ++R)
+  for (Integer R = 0; R < GetFullRowCount(); ++R)
     if (RowHeights(R) != H)
       SetRowHeights(R, H);
   SetColWidthsFromStore();
@@ -1048,7 +1048,7 @@ void TCustomPivotGridEh::SetColWidthsFromStore()
   const Integer V = ActualValueFldsCount();
   const Integer F = HasData() ? FColsAxisTree->FlatListCount() : 0;
   const Integer WidthCol = ActualColFldsCount() + 1;
-  for (Integer I = 0; I < FullColCount(); ++I) {
+  for (Integer I = 0; I < GetFullColCount(); ++I) {
     Integer W = 0;
     if (I < R) {
       if (auto* Field = static_cast<TPivotFieldEh*>(ActualRowFlds()->Objects(I)))

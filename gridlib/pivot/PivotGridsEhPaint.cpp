@@ -259,7 +259,7 @@ Integer TCustomPivotGridEh::SortMarkerWidth()
 TRect TCustomPivotGridEh::CalcFilterButtonRect(const TRect& Cell)
 {
   const bool Flat = this->Flat();
-  const Integer DefaultRowHeight = this->DefaultRowHeight();
+  const Integer DefaultRowHeight = this->GetDefaultRowHeight();
   Integer W = DefaultEditButtonWidthEh() + (StyleThemesEnabledEh() ? 0 : 1);
   W = std::min(W, Cell.Width() / 2);
   const Integer Limit = Flat ? DefaultEditButtonWidthEh() : Integer(GetSystemMetrics(SM_CXVSCROLL) * 1.5 + 0.5);
@@ -374,7 +374,7 @@ String TCustomPivotGridEh::AxisCellDisplayText(Integer ACol, Integer ARow, TPivo
   if (Data && FShowGrandTotalRows && Cell->VertAggrLevelRow == R && Cell->VertAggrLevelCol + 1 == R &&
       Cell->CelType() == sctAxisValueEh && ACol < R)
     return GridLibLanguageConsts()->GrandTotalEh();
-  if (Data && FShowGrandTotalCols && ACol == FullColCount() - FVisPivotColCountAffix - ActualValueFldsCount() &&
+  if (Data && FShowGrandTotalCols && ACol == GetFullColCount() - FVisPivotColCountAffix - ActualValueFldsCount() &&
       ARow == C && Cell->CelType() == sctAxisValueEh)
     return GridLibLanguageConsts()->GrandTotalEh();
   String Text;
@@ -446,7 +446,7 @@ void TCustomPivotGridEh::DrawAxisCellContent(Integer ACol, Integer ARow, TRect A
     TPivotAxisTreeNodeEh* Node = Cell->RowsTreeNode ? Cell->RowsTreeNode : Cell->ColsTreeNode;
     C->Brush()->SetColor(ColorToRGB(FGridCellParams->ActualAxisColor()));
     DrawLevelGlyph(TRect(ARect.Left, ARect.Top, ARect.Left + PivotGlyphBoxWidth,
-                         std::min(ARect.Bottom, ARect.Top + DefaultRowHeight())),
+                         std::min(ARect.Bottom, ARect.Top + GetDefaultRowHeight())),
                    !Node || Node->Expanded());
     TextRect.Left += PivotGlyphBoxWidth;
   }

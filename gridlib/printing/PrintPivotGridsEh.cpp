@@ -74,9 +74,9 @@ void TCustomPivotGridPrintServiceEh::PrepareLayoutData()
   RowHeights.clear();
   if (!FGrid)
     return;
-  for (Integer C = 0; C < FGrid->FullColCount(); ++C)
+  for (Integer C = 0; C < FGrid->GetFullColCount(); ++C)
     ColWidths.push_back(ScaledPivotLength(FGrid->ColWidths(C), FScaleX));
-  for (Integer R = 0; R < FGrid->FullRowCount(); ++R)
+  for (Integer R = 0; R < FGrid->GetFullRowCount(); ++R)
     RowHeights.push_back(ScaledPivotLength(FGrid->RowHeights(R), FScaleY));
 }
 
@@ -243,7 +243,7 @@ void TCustomPivotGridPrintServiceEh::PrintAxisCellContent(Integer ACol, Integer 
     TCanvas* C = Canvas();
     const Integer PenWidth = C->Pen()->Width();
     const Integer BoxW = Integer(PivotPrintGlyphBoxWidth * FScaleX);
-    const Integer BoxH = ScaledPivotLength(FGrid->DefaultRowHeight(), FScaleY);
+    const Integer BoxH = ScaledPivotLength(FGrid->GetDefaultRowHeight(), FScaleY);
     C->Pen()->SetColor(MapPrintColor(ColorToRGB(FGrid->GridLineParams()->GetDarkColor())));
     C->Brush()->SetColor(MapPrintColor(ColorToRGB(FGrid->GridCellParams()->ActualAxisColor())));
     DrawTreeNodeGlyphEh(C, TRect(ARect.Left, ARect.Top, ARect.Left + BoxW, std::min(ARect.Bottom, ARect.Top + BoxH)),

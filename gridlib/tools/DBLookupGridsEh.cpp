@@ -949,7 +949,7 @@ Integer TDBLookupGridEh::GetBorderHeight()
 
 Integer TDBLookupGridEh::GetListRowHeight()
 {
-  return DefaultRowHeight() + (Options().Contains(dgRowLines) ? GridLineWidth() : 0);
+  return GetDefaultRowHeight() + (Options().Contains(dgRowLines) ? GridLineWidth() : 0);
 }
 
 Integer TDBLookupGridEh::GetSpecRowHeight() { return GetListRowHeight(); }

@@ -288,7 +288,7 @@ TEST_F(AxisGridPlaceBoxTest, BufferCoordinatesOfFixedScrollingAndContraCells)
   Box->SetFixedColCount(1);
   Box->SetColCount(11);
   Box->SetContraColCount(1);
-  for (Integer I = 0; I < Box->FullColCount(); ++I)
+  for (Integer I = 0; I < Box->GetFullColCount(); ++I)
     Box->SetColWidths(I, 50);
   Box->SetBounds(0, 0, 50 * 6 + Box->Width() - Box->ClientWidth(), 100);
   Box->SetLeftCol(4);

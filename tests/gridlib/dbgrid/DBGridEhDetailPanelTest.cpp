@@ -181,7 +181,7 @@ TEST_F(DBGridEhDetailPanelTest, CtrlDownOpensThePanelUnderTheRowAndFocusGoesInAn
   EXPECT_EQ(PanelRect().Top, Cell.Top + Normal) << "right under the row's own part";
   EXPECT_EQ(PanelRect().Left, Cell.Left + 18) << "past the sign";
   EXPECT_EQ(PanelRect().Height(), 100);
-  EXPECT_EQ(PanelRect().Right, Grid->HorzAxis()->RolInClientBoundary() - Grid->GridLineWidth())
+  EXPECT_EQ(PanelRect().Right, Grid->HorzAxis()->GetRolInClientBoundary() - Grid->GridLineWidth())
     << "a width of 0 reaches the data area's right edge";
   EXPECT_TRUE(Inner->Focused()) << "its control takes the focus";
   EXPECT_EQ(InnerIds(), (std::vector<Integer>{30, 31, 32, 33})) << "the detail rows of the third group";
@@ -325,7 +325,7 @@ TEST_F(DBGridEhDetailPanelTest, TheGridScrollsWithThePanelOpen)
   // Wider columns: a panel of width 0 follows them.
   Grid->Columns()->Columns(1)->SetWidth(120);
   Application->ProcessMessages();
-  EXPECT_EQ(PanelRect().Right, Grid->HorzAxis()->RolInClientBoundary() - Grid->GridLineWidth());
+  EXPECT_EQ(PanelRect().Right, Grid->HorzAxis()->GetRolInClientBoundary() - Grid->GridLineWidth());
 }
 
 TEST_F(DBGridEhDetailPanelTest, HeightZeroFillsDownToTheFootersAndTheBarSizesIt)

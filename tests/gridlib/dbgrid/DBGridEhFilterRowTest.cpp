@@ -591,6 +591,20 @@ protected:
     Form->Show();
     Application->ProcessMessages();
   }
+  // A list of the table's names by id, for the lookups of the columns.
+  void FillNames(TMemTableEh& Names)
+  {
+    Names.FieldDefs()->Add(S("id"), ftInteger);
+    Names.FieldDefs()->Add(S("s_name"), ftWideString, 40);
+    Names.CreateDataSet();
+    for (Integer I = 1; I <= 8; ++I) {
+      Table->SetRecNo(I);
+      Names.Append();
+      Names.FieldByName(S("id"))->SetAsInteger(I);
+      Names.FieldByName(S("s_name"))->SetAsString(Table->FieldByName(S("s_name"))->AsString());
+      Names.Post();
+    }
+  }
   void SetCondition(Integer Col, const char* Text)
   {
     Grid->StartFilterEdit(Col);
@@ -1075,16 +1089,7 @@ TEST_F(DBGridEhFilterRowMemTableTest, ABareValueTakesTheDefaultOperatorButEquali
 {
   MakeTable();
   TMemTableEh Names(nullptr);
-  Names.FieldDefs()->Add(S("id"), ftInteger);
-  Names.FieldDefs()->Add(S("s_name"), ftWideString, 40);
-  Names.CreateDataSet();
-  for (Integer I = 1; I <= 8; ++I) {
-    Table->SetRecNo(I);
-    Names.Append();
-    Names.FieldByName(S("id"))->SetAsInteger(I);
-    Names.FieldByName(S("s_name"))->SetAsString(Table->FieldByName(S("s_name"))->AsString());
-    Names.Post();
-  }
+  FillNames(Names);
   ShowGrid();
   TColumnEh* ById = Grid->Columns()->Columns(2);
   ById->LookupParams()->SetKeyFieldNames(S("id"));
@@ -1111,6 +1116,77 @@ TEST_F(DBGridEhFilterRowMemTableTest, ABareValueTakesTheDefaultOperatorButEquali
     Grid->ClearFilter();
     Grid->ApplyFilter();
   }
+}
+
+// Texts chosen from a column's own list filter by their keys: the list's key
+// field, or the texts themselves without one; a text the list lacks matches
+// nothing, and no keys clear the condition.
+TEST_F(DBGridEhFilterRowMemTableTest, ListTextsFilterByTheirKeys)
+{
+  MakeTable();
+  TMemTableEh Names(nullptr);
+  FillNames(Names);
+  TDataSource NamesSource(nullptr);
+  NamesSource.SetDataSet(&Names);
+  ShowGrid();
+  struct Case {
+    const char* What;
+    Integer Col;
+    const char* KeyField;
+    QStringList Chosen;
+    const char* Shown;
+    std::vector<Integer> Expected;
+  };
+  const Case Cases[] = {
+    {"keys of the id column", 2, "id", {S("Гайка М8"), S("Кабель")}, "in ('Гайка М8','Кабель')", {2, 3}},
+    {"the texts without a key field", 0, "", {S("O'Neil")}, "in ('O''Neil')", {4}},
+    {"a text the list lacks", 2, "id", {S("Шайба"), S("x]y")}, "in ('Шайба','x]y')", {8}},
+    {"nothing chosen", 2, "id", {}, "", {1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TSTColumnFilterEh* F = Grid->Columns()->Columns(C.Col)->STFilter();
+    F->SetListSource(&NamesSource);
+    F->SetListField(S("s_name"));
+    F->SetKeyField(S(C.KeyField));
+    TStringList Chosen;
+    for (const QString& T : C.Chosen)
+      Chosen.Add(T);
+    F->SetKeysFromListValues(&Chosen);
+    EXPECT_EQ(F->ExpressionStr(), S(C.Shown));
+    if (!C.Chosen.isEmpty()) {
+      EXPECT_EQ(F->Expression().Operator1, foIn);
+      EXPECT_EQ(Integer(STFilterOperandValuesEh(F->GetOperand1()).size()), Integer(C.Chosen.size()));
+    }
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(Table.get()), C.Expected);
+    F->SetKeyListValues(String(), Null);
+    EXPECT_EQ(F->Expression().Operator1, foNon);
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(Table.get()).size(), 8u);
+    F->SetListSource(nullptr);
+  }
+  // A condition typed after the texts were chosen replaces them.
+  TSTColumnFilterEh* Names0 = Grid->Columns()->Columns(0)->STFilter();
+  Names0->SetListSource(&NamesSource);
+  Names0->SetKeyField(String());
+  TStringList Chosen;
+  Chosen.Add(S("O'Neil"));
+  Names0->SetKeysFromListValues(&Chosen);
+  Names0->SetExpressionStr(S("= 'Кабель'"));
+  Grid->ApplyFilter();
+  EXPECT_EQ(Ids(Table.get()), std::vector<Integer>{3});
+  Names0->SetListSource(nullptr);
+  Names0->Clear();
+  Grid->ApplyFilter();
+  // Without an open list nothing is looked up and the condition stays.
+  TSTColumnFilterEh* F = Grid->Columns()->Columns(2)->STFilter();
+  F->SetExpressionStr(S("= 3"));
+  F->SetListField(S("s_name"));
+  TStringList One;
+  One.Add(S("Кабель"));
+  F->SetKeysFromListValues(&One);
+  EXPECT_EQ(F->ExpressionStr(), S("= 3"));
 }
 
 } // namespace

@@ -784,7 +784,7 @@ TEST_F(DBGridEhGroupRowsTest, GroupFooterRowsKeepTheirMeasuredHeight)
     ASSERT_GT(Height, 0);
     EXPECT_EQ(F->FAutoCalcHeight, Height);
     if (Lines == 3) {
-      EXPECT_GT(Height, 2 * Grid->DefaultRowHeight()) << "three lines";
+      EXPECT_GT(Height, 2 * Grid->GetDefaultRowHeight()) << "three lines";
     }
   }
 }

@@ -476,7 +476,7 @@ TEST_F(DBGridEhGroupingTest, RecordRowsTakeTheApplicationsHeight)
     Table->InstantReadEnter(N->DataSetRecordViewNo());
     const Integer Id = Table->FieldByName(S("id"))->AsInteger();
     Table->InstantReadLeave();
-    const Integer Want = Id % 10 == 0 ? 1 : Id % 2 == 0 ? 40 : Grid->DefaultRowHeight() - Line;
+    const Integer Want = Id % 10 == 0 ? 1 : Id % 2 == 0 ? 40 : Grid->GetDefaultRowHeight() - Line;
     EXPECT_EQ(Grid->RowHeights(I + Top()), Want + Line) << "id " << Id;
     ++Checked;
   }

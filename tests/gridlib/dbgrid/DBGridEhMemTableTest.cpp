@@ -358,7 +358,7 @@ TEST_F(DBGridEhMemTableTest, AutoFitRowsFollowTheirRecordsThroughViewEvents)
   MakeTable(30);
   ShowGrid({"id", "n_qty"});
   const Integer Line = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
-  const Integer Std = Grid->DefaultRowHeight() - Line;
+  const Integer Std = Grid->GetDefaultRowHeight() - Line;
   int Asked = 0;
   Grid->OnGetRowHeight = [&](TObject*, Integer& Height) {
     ++Asked;

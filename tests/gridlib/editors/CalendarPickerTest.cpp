@@ -136,7 +136,7 @@ TEST_F(CalendarPickerTest, FiveStepsSnapAndCarryIntoTheNextUnit)
   };
   for (const TSnap& S : Snaps) {
     SCOPED_TRACE(PickedText(S.Value));
-    const TDateTime Got = S.Seconds ? SnapToFiveSecondsEh(S.Value) : SnapToFiveMinutesEh(S.Value);
+    const TDateTime Got = S.Seconds ? SnapToFiveSeconds(S.Value) : SnapToFiveMinutes(S.Value);
     EXPECT_EQ(PickedText(Got), PickedText(S.Expected));
   }
 

@@ -232,6 +232,31 @@ TEST_F(DropDownLauncherTest, ThePressThatClosesTheFormDoesNotReopenIt)
   Form->Close();
 }
 
+// The open form is told the control and the button it drops down from, and
+// that it is the caller's to keep; an editor's own button stands for no
+// other object.
+TEST_F(DropDownLauncherTest, TheFormKnowsTheControlAndButtonItDropsFrom)
+{
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Form->Visible());
+  auto* Sys = dynamic_cast<TEditControlDropDownFormSysParams*>(Form->SysParams());
+  ASSERT_NE(Sys, nullptr);
+  EXPECT_EQ(Sys->EditControl(), static_cast<TControl*>(Editor));
+  EXPECT_EQ(Sys->EditButton(), Button.get());
+  EXPECT_EQ(Sys->EditButtonObj(), nullptr);
+  EXPECT_FALSE(Sys->FreeFormOnClose);
+  // The editor's close handler hears of the same control.
+  bool Heard = false;
+  Editor->OnCloseDropDownForm = [&](TControl* C, TEditButtonEh*, bool, TCustomForm*, TDynVarsEh*) {
+    EXPECT_EQ(C, static_cast<TControl*>(Editor));
+    Heard = true;
+  };
+  Form->Close();
+  EXPECT_TRUE(Heard);
+  EXPECT_FALSE(Form->Visible());
+  EXPECT_EQ(Form->SysParams(), nullptr) << "the parameters went with the call";
+}
+
 TEST_F(DropDownLauncherTest, TheEditorsOwnValueAndReadOnlyFields)
 {
   // A data-independent editor: one nameless value, and back into the editor.

@@ -179,6 +179,32 @@ TEST_F(EditorButtonsTest, DefaultActionsAndLayout)
   EXPECT_FALSE(Name->ButtonsBox()->Visible());
 }
 
+// A handler given to a button takes its default action away at the next
+// state update of the editor's buttons: a record change or a dataset opened
+// again, with no new layout of the buttons.
+TEST_F(EditorButtonsTest, TheButtonsStateIsUpdatedAtEachDataChange)
+{
+  TEditButtonEh* Ellipsis = Name->EditButtons()->Items(0);
+  ASSERT_TRUE(Ellipsis->DefaultAction());
+  struct Case {
+    const char* What;
+    std::function<void()> Update;
+  };
+  const Case Cases[] = {
+    {"an edit cancelled", [&] { Rows->Edit(); Rows->Cancel(); }},
+    {"the dataset opened again", [&] { Rows->Close(); Rows->Open(); }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Ellipsis->OnClick = [](TObject*, bool&) {};
+    C.Update();
+    EXPECT_FALSE(Ellipsis->DefaultAction());
+    Ellipsis->OnClick = nullptr;
+    C.Update();
+    EXPECT_TRUE(Ellipsis->DefaultAction());
+  }
+}
+
 TEST_F(EditorButtonsTest, ButtonsOfTheDescriptionAreLaidOutWhenRead)
 {
   // Read before any window exists, then shown, with nothing laying the

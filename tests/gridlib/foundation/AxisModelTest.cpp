@@ -68,13 +68,13 @@ TEST(GridAxisData, PositionsCountsAndErrors)
   H->SetRolCelCount(5);
   for (Integer I = 0; I < 5; ++I)
     EXPECT_EQ(H->RolLocCelPosArr(I), 50 * I);
-  EXPECT_EQ(H->RolLen(), 250);
+  EXPECT_EQ(H->GetRolLen(), 250);
 
   H->SetDefaultCelLen(30);
   H->SetRolCelCount(7);
   EXPECT_EQ(H->RolCelLens(4), 50) << "existing cells keep their length";
   EXPECT_EQ(H->RolCelLens(6), 30);
-  EXPECT_EQ(H->RolLen(), 250 + 60);
+  EXPECT_EQ(H->GetRolLen(), 250 + 60);
 
   struct Case {
     const char* Name;
@@ -84,7 +84,7 @@ TEST(GridAxisData, PositionsCountsAndErrors)
   const Case Cases[] = {
     {"rolling count 0", [&] { H->SetRolCelCount(0); }, "RolCelCount can't be less then 1"},
     {"contra count -1", [&] { H->SetContraCelCount(-1); }, "ContraCelCount can't be less then 0"},
-    {"past the end", [&] { H->SetRolStartVisPos(H->RolLen() + 1); }, "RolStartVisPos can't be > RolLen"},
+    {"past the end", [&] { H->SetRolStartVisPos(H->GetRolLen() + 1); }, "RolStartVisPos can't be > RolLen"},
     {"fixed to rolling", [&] { H->MoveCel(0, 3); }, "MoveCel in different areas[FromIndex:0, ToIndex:3"},
   };
   for (const Case& C : Cases) {
@@ -102,8 +102,8 @@ TEST(GridAxisData, PositionsCountsAndErrors)
   EXPECT_THROW(H->SetFixedCelCount(-1), Exception);
   EXPECT_EQ(H->FixedCelCount(), 1);
 
-  H->SetRolStartVisPos(H->RolLen());   // exactly the end is accepted
-  EXPECT_EQ(H->RolStartVisPos(), H->RolLen());
+  H->SetRolStartVisPos(H->GetRolLen());   // exactly the end is accepted
+  EXPECT_EQ(H->RolStartVisPos(), H->GetRolLen());
 }
 
 TEST(GridAxisData, ArrayRangeErrors)
@@ -136,7 +136,7 @@ TEST(GridAxisData, RolCellAtPosBeforeAndAfterTheCells)
   H->RolCellAtPos(-7, Cel, Ofs);
   EXPECT_EQ(Cel, 0);
   EXPECT_EQ(Ofs, -7);
-  H->RolCellAtPos(H->RolLen() + 13, Cel, Ofs);
+  H->RolCellAtPos(H->GetRolLen() + 13, Cel, Ofs);
   EXPECT_EQ(Cel, H->RolCelCount() - 1);
   EXPECT_EQ(Ofs, 50 + 13);
 }
@@ -151,7 +151,7 @@ TEST(GridAxisData, VisibleCellsAndScrollLimits)
   EXPECT_EQ(H->FixedBoundary(), 50);
   EXPECT_EQ(H->ContraStart(), 275);
   EXPECT_EQ(H->RolLastVisCel(), 4);
-  EXPECT_EQ(H->RolLastFullVisCel(), 3) << "the cut-off fifth column is not fully visible";
+  EXPECT_EQ(H->GetRolLastFullVisCel(), 3) << "the cut-off fifth column is not fully visible";
   EXPECT_EQ(Grid->VisibleColCount(), 4);
 
   H->SafeSetRolStartVisCel(19, sstByPixelEh);
@@ -159,7 +159,7 @@ TEST(GridAxisData, VisibleCellsAndScrollLimits)
   EXPECT_TRUE(H->InEndOfRol());
   H->SafeSetRolStartVisCel(19, sstByCellEh);
   EXPECT_EQ(H->RolStartVisPos(), 16 * 50) << "the first cell from which the rest fits";
-  EXPECT_EQ(H->RolLastFullVisCel(), 19);
+  EXPECT_EQ(H->GetRolLastFullVisCel(), 19);
 
   // A window wider than the remaining cells lowers the position; the end shows.
   Grid->SetBounds(0, 0, 600, 120);
@@ -170,12 +170,12 @@ TEST(GridAxisData, VisibleCellsAndScrollLimits)
   EXPECT_LE(H->RolStartVisPos(), Lowered) << "growing never raises the position";
   Grid->SetBounds(0, 0, 2000, 120);
   EXPECT_EQ(H->RolStartVisPos(), 0);
-  EXPECT_LT(H->RolInClientBoundary(), H->ContraStart());
+  EXPECT_LT(H->GetRolInClientBoundary(), H->ContraStart());
 
   // No room for rolling cells: the last visible cells are the first one.
   Grid->SetBounds(0, 0, 40, 120);
   EXPECT_EQ(H->RolLastVisCel(), H->RolStartVisCel());
-  EXPECT_EQ(H->RolLastFullVisCel(), H->RolStartVisCel());
+  EXPECT_EQ(H->GetRolLastFullVisCel(), H->RolStartVisCel());
 }
 
 TEST(GridAxisData, SingleCellWiderThanTheViewCountsAsFullyVisible)
@@ -183,7 +183,7 @@ TEST(GridAxisData, SingleCellWiderThanTheViewCountsAsFullyVisible)
   auto Grid = MakeGrid(300, 120);
   Grid->SetColWidths(1, 1000);
   EXPECT_EQ(Grid->HorzAxis()->RolLastVisCel(), 0);
-  EXPECT_EQ(Grid->HorzAxis()->RolLastFullVisCel(), 0);
+  EXPECT_EQ(Grid->HorzAxis()->GetRolLastFullVisCel(), 0);
   EXPECT_EQ(Grid->HorzAxis()->CalcMaxStartCellFor(0), 0);
 }
 
@@ -195,13 +195,13 @@ TEST(GridAxisData, PositionsBeyondThe32BitRange)
   Grid->SetRolRowCount(1);
   Grid->SetRowHeights(1, 50'000'000);
   Grid->SetRowCount(101);   // 100 rolling rows: 5e9 pixels
-  EXPECT_EQ(V->RolLen(), Int64(5'000'000'000));
+  EXPECT_EQ(V->GetRolLen(), Int64(5'000'000'000));
   EXPECT_EQ(V->RolLocCelPosArr(99), Int64(4'950'000'000));
 
   // The last row starts before the furthest pixel position: it starts the view.
   Grid->SafeSetTopRow(Grid->RowCount() - 1);
   EXPECT_EQ(V->RolStartVisPos(), Int64(4'950'000'000));
-  EXPECT_LT(V->RolStartVisPos(), V->RolLen() - V->RolClientLen());
+  EXPECT_LT(V->RolStartVisPos(), V->GetRolLen() - V->GetRolClientLen());
   EXPECT_EQ(Grid->TopRow(), 100);
   EXPECT_EQ(V->RolLastVisCel(), 99);
 
@@ -235,7 +235,7 @@ TEST(GridAxisData, FrozenRollingAndContraCells)
   EXPECT_EQ(H->ContraLen(), 2 * 50 + 1) << "contra cells plus the boundary line";
   EXPECT_EQ(H->ContraStart(), 400 - 101);
   EXPECT_EQ(Grid->ColCount(), 7);
-  EXPECT_EQ(Grid->FullColCount(), 9);
+  EXPECT_EQ(Grid->GetFullColCount(), 9);
   EXPECT_EQ(V->ContraStart(), 300 - 21);
   // A contra cell lies past the boundary line, where it is painted, and
   // ends at the client's edge.
@@ -259,7 +259,7 @@ TEST(GridAxisData, FrozenRollingAndContraCells)
   struct Hit { const char* Name; Integer X, Y; TGridCoord Calc, Mouse; };
   const Hit Hits[] = {
     {"before both", -5, -5, {-1, -1}, {-1, -1}},
-    {"past both", 405, 305, {Grid->FullColCount(), Grid->FullRowCount()}, {-1, -1}},
+    {"past both", 405, 305, {Grid->GetFullColCount(), Grid->GetFullRowCount()}, {-1, -1}},
     {"contra row", 100, V->ContraStart(), {2, Grid->RowCount()}, {2, Grid->RowCount()}},
   };
   for (const Hit& C : Hits) {
@@ -295,7 +295,7 @@ TEST(GridAxisData, DeleteRowRemovesScrollingRowsOnly)
   EXPECT_EQ(Grid->RowCount(), 29);
   EXPECT_EQ(Grid->RowHeights(28), 20 + 28);
   EXPECT_LT(Grid->TopRow(), Grid->RowCount()) << "the view stays on the rows left";
-  EXPECT_LE(Grid->VertAxis()->RolStartVisPos(), Grid->VertAxis()->RolLen());
+  EXPECT_LE(Grid->VertAxis()->RolStartVisPos(), Grid->VertAxis()->GetRolLen());
 
   struct Case {
     const char* Name;
@@ -332,7 +332,7 @@ TEST(GridAxisData, LengthsOutsideTheAxisRaise)
   Grid->SetColCount(6);   // one fixed column, five scrolling ones
   Grid->SetContraColCount(1);
   Grid->SetRowCount(4);
-  for (Integer C = 0; C < Grid->FullColCount(); ++C)
+  for (Integer C = 0; C < Grid->GetFullColCount(); ++C)
     Grid->SetColWidths(C, 30 + C);
   EXPECT_EQ(Grid->ColWidths(0), 30);
   EXPECT_EQ(Grid->ColWidths(6), 36) << "the contra column";
@@ -359,7 +359,7 @@ TEST(GridAxisData, LengthsOutsideTheAxisRaise)
   } catch (const Exception& E) {
     EXPECT_EQ(E.Message(), QStringLiteral("Cell index 99 out of range [0, 7)"));
   }
-  for (Integer C = 0; C < Grid->FullColCount(); ++C)
+  for (Integer C = 0; C < Grid->GetFullColCount(); ++C)
     EXPECT_EQ(Grid->ColWidths(C), 30 + C);
 }
 
@@ -442,6 +442,63 @@ TEST(GridAxisData, LeftColAndTopRowStayOnScrollingCells)
   }
 }
 
+// The cell area starts after the out-boundary strips; the first visible
+// scrolling cell is counted from the axis's start and begins at the fixed
+// boundary; the full counts take in the contra cells.
+TEST(GridAxisData, ClientStartAndFirstVisibleCellAfterIndentsAndScrolling)
+{
+  struct Case {
+    const char* Name;
+    Integer LeftIndent, TopIndent, FixedCols, ContraRows, LeftCol;
+  };
+  const Case Cases[] = {
+    {"no strips, not scrolled", 0, 0, 1, 0, 1},
+    {"strips on both axes", 15, 24, 1, 0, 1},
+    {"scrolled by five", 7, 0, 2, 1, 7},
+    {"to the last column", 0, 11, 3, 2, 29},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Grid = MakeGrid(300, 200);
+    Grid->SetFixedColCount(C.FixedCols);
+    Grid->SetColCount(30);
+    Grid->SetRowCount(12);
+    Grid->SetContraRowCount(C.ContraRows);
+    Grid->OutBoundaryData()->SetLeftIndent(C.LeftIndent);
+    Grid->OutBoundaryData()->SetTopIndent(C.TopIndent);
+    Grid->SetLeftCol(C.LeftCol);
+    TGridAxisDataEh* H = Grid->HorzAxis();
+    TGridAxisDataEh* V = Grid->VertAxis();
+    EXPECT_EQ(H->GetGridClientStart(), C.LeftIndent);
+    EXPECT_EQ(V->GetGridClientStart(), C.TopIndent);
+    EXPECT_EQ(Grid->CalcCellRect(0, 0).Left, C.LeftIndent) << "the first fixed cell starts the area";
+    EXPECT_EQ(Grid->CalcCellRect(0, 0).Top, C.TopIndent);
+    EXPECT_EQ(H->FixedBoundary(), C.LeftIndent + 50 * C.FixedCols);
+    const Integer First = H->GetStartVisCel();
+    EXPECT_EQ(First, Grid->LeftCol());
+    EXPECT_EQ(First, H->RolStartVisCel() + C.FixedCols);
+    EXPECT_EQ(Grid->CalcCellRect(First, 1).Left, H->FixedBoundary());
+    EXPECT_EQ(V->GetStartVisCel(), 1) << "rows were not scrolled";
+    EXPECT_EQ(Grid->GetFullColCount(), 30);
+    EXPECT_EQ(Grid->GetFullRowCount(), 12 + C.ContraRows);
+  }
+}
+
+// Rows made after the default height changes take it; rows there keep theirs.
+TEST(GridAxisData, DefaultRowHeightGoesToNewRows)
+{
+  auto Grid = MakeGrid(300, 200);
+  Grid->SetRowCount(3);
+  EXPECT_EQ(Grid->GetDefaultRowHeight(), 20);
+  Grid->SetDefaultRowHeight(33);
+  EXPECT_EQ(Grid->GetDefaultRowHeight(), 33);
+  Grid->SetRowCount(5);
+  EXPECT_EQ(Grid->RowHeights(2), 20);
+  EXPECT_EQ(Grid->RowHeights(3), 33);
+  EXPECT_EQ(Grid->RowHeights(4), 33);
+  EXPECT_EQ(Grid->CalcCellRect(1, 4).Height(), 33);
+}
+
 TEST(GridAxisData, BoxRectangles)
 {
   auto Grid = MakeGrid(300, 120);
@@ -487,7 +544,7 @@ TEST(GridAxisData, DescendantFactoriesMakeTheParts)
   EXPECT_EQ(Grid.GridLineColors()->GetBrightColor(), clRed);
   // Six columns of 50 do not fit into 200 pixels: the vertical bar, needed
   // for the rows, takes its width.
-  EXPECT_EQ(Grid.HorzAxis()->GridClientStop(), 200 - Grid.VertScrollBar()->ActualSize()) << "the layout asked the bars";
+  EXPECT_EQ(Grid.HorzAxis()->GetGridClientStop(), 200 - Grid.VertScrollBar()->ActualSize()) << "the layout asked the bars";
   EXPECT_EQ(Grid.ScrollBarsMade, 2);
   EXPECT_EQ(Grid.HorzScrollBar()->Kind(), sbHorizontal);
   EXPECT_EQ(Grid.VertScrollBar()->Kind(), sbVertical);

@@ -241,7 +241,7 @@ TEST_F(GridInteraction, QuickDragLandsWhereItIsReleased)
     EXPECT_EQ(Grid->GridState(), gsNormalEh);
     if (C.Rows) {
       EXPECT_EQ(Grid->RowHeights(C.Lands), 31);
-      Grid->SetRowHeights(C.Lands, Grid->DefaultRowHeight());
+      Grid->SetRowHeights(C.Lands, Grid->GetDefaultRowHeight());
     } else {
       EXPECT_EQ(Grid->ColWidths(C.Lands), 77);
       Grid->SetColWidths(C.Lands, Grid->DefaultColWidth());
@@ -409,7 +409,7 @@ TEST_F(GridInteraction, CancelModeEndsAnOperation)
   EXPECT_EQ(Grid->GridState(), gsNormalEh);
   EXPECT_FALSE(Grid->GridTimer()->Enabled());
   EXPECT_FALSE(GetGridMoveLineEh()->Visible());
-  EXPECT_THROW(Grid->SetAnchorCell(Grid->FullColCount(), 1, true), EInvalidGridOperationEh);
+  EXPECT_THROW(Grid->SetAnchorCell(Grid->GetFullColCount(), 1, true), EInvalidGridOperationEh);
   EXPECT_THROW(Grid->MoveCurrentCell(1, Grid->RowCount(), true, true), EInvalidGridOperationEh);
 }
 

@@ -61,7 +61,7 @@ TEST(GridPaint, NewBaseGridDefaults)
   EXPECT_EQ(Grid->RowCount(), 6);
   EXPECT_EQ(Grid->FixedColCount(), 1);
   EXPECT_EQ(Grid->DefaultColWidth(), 50);
-  EXPECT_EQ(Grid->DefaultRowHeight(), 20);
+  EXPECT_EQ(Grid->GetDefaultRowHeight(), 20);
   EXPECT_EQ(Grid->Options(), (TGridOptionsEh{goFixedVertLineEh, goFixedHorzLineEh, goVertLineEh,
                                               goHorzLineEh, goDrawFocusSelectedEh, goRowSizingEh,
                                               goColSizingEh, goRowMovingEh, goColMovingEh, goEditingEh,
@@ -173,7 +173,7 @@ TEST(GridPaint, SelectionAndCurrentCell)
   EXPECT_EQ(P.At(Sel.Right - 52, Sel.Bottom - 3), ColorToRGB(clBtnShadow));
   EXPECT_EQ(P.At(Sel.Left + 2, Sel.Bottom + 3), ColorToRGB(clWindow)) << "below the selection";
   EXPECT_EQ(P.At(Sel.Left - 48, Sel.Top + 2), ColorToRGB(clWindow)) << "left of it";
-  EXPECT_THROW(Grid->FocusCell(Grid->FullColCount(), 1, true), EInvalidGridOperationEh);
+  EXPECT_THROW(Grid->FocusCell(Grid->GetFullColCount(), 1, true), EInvalidGridOperationEh);
 }
 
 TEST(GridPaint, OutBoundaryStripsAndCorners)
@@ -197,8 +197,8 @@ TEST(GridPaint, OutBoundaryStripsAndCorners)
 
   Grid->SetFixedColor(RGBEh(200, 220, 240));
   Painted P = Paint(*Grid, "demo_out_boundary.png");
-  EXPECT_EQ(Grid->HorzAxis()->GridClientStart(), 10);
-  EXPECT_EQ(Grid->VertAxis()->GridClientStart(), 20);
+  EXPECT_EQ(Grid->HorzAxis()->GetGridClientStart(), 10);
+  EXPECT_EQ(Grid->VertAxis()->GetGridClientStart(), 20);
   EXPECT_EQ(P.At(5, 5), RGBEh(200, 220, 240));
   EXPECT_EQ(P.At(300, 10), RGBEh(200, 220, 240));
   EXPECT_EQ(P.At(5, 200), RGBEh(200, 220, 240));
@@ -333,7 +333,7 @@ TEST(GridPaint, ScrolledFarDown)
   Grid->SafeSetTopRow(9990);
   Painted P = Paint(*Grid, "demo_scrolled_end.png");
   EXPECT_TRUE(Grid->VertAxis()->InEndOfRol());
-  EXPECT_EQ(Grid->VertAxis()->RolLastFullVisCel(), TDemoCellSource::DataRows - 1);
+  EXPECT_EQ(Grid->VertAxis()->GetRolLastFullVisCel(), TDemoCellSource::DataRows - 1);
   EXPECT_EQ(Grid->TopRow() + Grid->VisibleRowCount() - 1, Grid->RowCount() - 1);
   EXPECT_GT(Grid->PaintedCols[2], 0);
 }

@@ -3,6 +3,8 @@
 // appear when rows are added; and the tool windows around the grid.
 #include "GridTestSupport.h"
 
+#include "platform/rtl/TypInfo.h"
+
 #include <gtest/gtest.h>
 
 #include <QPointingDevice>
@@ -39,7 +41,7 @@ TCustomGridEh* RowsGrid(TForm* Form, Integer Rows, Integer VisibleRows)
 TEST_F(GridScroll, BarLinePageAndThumbScrollByCells)
 {
   TCustomGridEh* G = RowsGrid(Form, 100, 20);
-  ASSERT_EQ(G->VertAxis()->RolClientLen(), 400);
+  ASSERT_EQ(G->VertAxis()->GetRolClientLen(), 400);
   TGridScrollBarPanelControlEh* Panel = G->VertScrollBarPanelControl();
   ASSERT_TRUE(Panel->Visible());
   EXPECT_EQ(Panel->Width(), G->VertScrollBar()->ActualSize());
@@ -202,7 +204,7 @@ TEST_F(GridScroll, BarsAppearWhenRowsAreAdded)
   TCustomGridEh* G = RowsGrid(Form, 10, 20);
   TGridAxisDataEh* H = G->HorzAxis();
   EXPECT_EQ(G->VertScrollBarPanelControl()->Width(), 0) << "all rows fit: no bar";
-  EXPECT_EQ(H->GridClientStop(), G->ClientWidth());
+  EXPECT_EQ(H->GetGridClientStop(), G->ClientWidth());
   const Integer OldContra = H->ContraStart();
   G->SetRowCount(1 + 20);
   G->CheckUpdateAxises();
@@ -228,6 +230,38 @@ TEST_F(GridScroll, BarsAppearWhenRowsAreAdded)
   G->SetRow(1);
   Key(G, Qt::Key_PageDown);
   EXPECT_GT(G->TopRow(), 1);
+}
+
+// A description's Visible of a bar sets its mode: False never shows it, True
+// shows it when needed; the mode alone is written back.
+TEST_F(GridScroll, ABarsPublishedVisibleSetsItsMode)
+{
+  RegisterGridLibFoundationClasses();
+  TCustomGridEh* G = RowsGrid(Form, 40, 5);
+  TGridScrollBarEh* SB = G->VertScrollBar();
+  const TPropInfo* P = GetPropInfo(SB, QStringLiteral("Visible"));
+  ASSERT_NE(P, nullptr);
+  struct Case {
+    TScrollBarVisibleModeEh From;
+    Int64 Set;
+    TScrollBarVisibleModeEh Mode;
+    bool BarShown;
+  };
+  const Case Cases[] = {
+    {sbAutoShowEh, 0, sbNeverShowEh, false},
+    {sbNeverShowEh, 1, sbAutoShowEh, true},
+    {sbAlwaysShowEh, 0, sbNeverShowEh, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(int(C.From));
+    SB->SetVisibleMode(C.From);
+    EXPECT_EQ(GetOrdProp(SB, P), C.From == sbNeverShowEh ? 0 : 1);
+    SetOrdProp(SB, P, C.Set);
+    EXPECT_EQ(SB->VisibleMode(), C.Mode);
+    G->CheckUpdateAxises();
+    EXPECT_EQ(G->VertScrollBarPanelControl()->Width() > 0, C.BarShown);
+    EXPECT_FALSE(P->Stored(SB)) << "VisibleMode carries it";
+  }
 }
 
 // ---------------------------------------------------------------------------

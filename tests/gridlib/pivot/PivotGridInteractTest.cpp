@@ -605,7 +605,7 @@ TEST(PivotGridInteract, GroupCaptionAtTheTopCollapsesItsGroup)
   TSalesPivot P(Sql, false);
   TOnScreen Screen(P);
   TPivotGridEh& G = *P.Grid;
-  G.SetBounds(0, 0, 500, 5 * G.DefaultRowHeight());
+  G.SetBounds(0, 0, 500, 5 * G.GetDefaultRowHeight());
   Application->ProcessMessages();
   // Rows from 2: N/a, N/b, N/d, N/e, N total, S/c, S total, grand total.
   ASSERT_EQ(G.VisPivotRowCount(), 10);

@@ -97,9 +97,9 @@ TEST_F(PivotGridPrint, PagesByRowsAndColumnsEveryCellOnce)
   TCustomPivotGridEh& G = Grid();
   // Region, city, 2022, 2023 and the total; titles, 120 cities, three
   // subtotals and the grand total.
-  ASSERT_EQ(G.FullColCount(), 5);
-  ASSERT_EQ(G.FullRowCount(), 126);
-  for (Integer C = 0; C < G.FullColCount(); ++C)
+  ASSERT_EQ(G.GetFullColCount(), 5);
+  ASSERT_EQ(G.GetFullRowCount(), 126);
+  for (Integer C = 0; C < G.GetFullColCount(); ++C)
     G.SetColWidths(C, 300);
   Service->PageHeader()->SetCenterText(S("Продажи по городам"));
   Service->PageFooter()->SetRightText(S("Лист &[Page] из &[Pages]"));
@@ -198,8 +198,8 @@ TEST_F(PivotGridPrint, ColumnBlockCutByAPageIsLabelledAgain)
   // columns of 200 pixels to a page cut the block of 2022.
   MakePivot(pivotgridtest::SalesSql(), true);
   TCustomPivotGridEh& G = Grid();
-  ASSERT_EQ(G.FullColCount(), 8);
-  for (Integer C = 0; C < G.FullColCount(); ++C)
+  ASSERT_EQ(G.GetFullColCount(), 8);
+  for (Integer C = 0; C < G.GetFullColCount(); ++C)
     G.SetColWidths(C, 200);
   const QString File = PrintToPdf("pivot-column-pages.pdf");
   ASSERT_EQ(Service->LogDataPrintRec().Width() / Service->ColWidths.at(0), 3);
@@ -238,7 +238,7 @@ TEST_F(PivotGridPrint, AffixColumnsAreNotPrinted)
   // The grand-total block is counted from the last column before the affix.
   EXPECT_EQ(Text.count(S("Общий итог")), 1);
   // The room is kept, as on screen.
-  EXPECT_EQ(Integer(Service->ColWidths.size()), G.FullColCount());
+  EXPECT_EQ(Integer(Service->ColWidths.size()), G.GetFullColCount());
 }
 
 TEST_F(PivotGridPrint, WidthsAndHeightsFollowTheScreen)
@@ -251,9 +251,9 @@ TEST_F(PivotGridPrint, WidthsAndHeightsFollowTheScreen)
     G.SetColWidths(K.Col, K.Width);
     G.SetRowHeights(3, 60);
     Service->Preview();
-    ASSERT_EQ(Integer(Service->ColWidths.size()), G.FullColCount());
-    ASSERT_EQ(Integer(Service->RowHeights.size()), G.FullRowCount());
-    for (Integer C = 0; C < G.FullColCount(); ++C)
+    ASSERT_EQ(Integer(Service->ColWidths.size()), G.GetFullColCount());
+    ASSERT_EQ(Integer(Service->RowHeights.size()), G.GetFullRowCount());
+    for (Integer C = 0; C < G.GetFullColCount(); ++C)
       EXPECT_EQ(Service->ColWidths[size_t(C)], Integer(std::nearbyint(G.ColWidths(C) * Service->ScaleX()))) << C;
     EXPECT_EQ(Service->ColWidths[size_t(K.Col)], Integer(std::nearbyint(K.Width * Service->ScaleX())));
     EXPECT_EQ(Service->RowHeights[3], Integer(std::nearbyint(60 * Service->ScaleY())));
