@@ -734,6 +734,12 @@ void TDataSet::Unwatch(const void* Key) noexcept
 void TDataSet::RunWatched(TDataSetNotifyEvent TDataSet::*Handler, TWatchedEvent Event)
 {
   const bool Before = Event == wdBeforeDelete;
+  // A scroll of a dataset nobody watches costs its handler alone.
+  if (!Before && FWatches.empty()) {
+    if (this->*Handler)
+      (this->*Handler)(this);
+    return;
+  }
   if (Before && this->*Handler)
     (this->*Handler)(this);
   std::exception_ptr Raised;

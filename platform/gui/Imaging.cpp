@@ -24,32 +24,50 @@ void TEncodedImage::Assign(TPersistent* Source)
     return;
   }
   FData = Src->FData;
+  FSize = Src->FSize;
+  FDecoded = Src->FDecoded;
   FBitmap->Assign(Src->FBitmap.get());
   Changed();
 }
 
-bool TEncodedImage::Empty() const { return FBitmap->Empty(); }
-Integer TEncodedImage::Width() const { return FBitmap->Width(); }
-Integer TEncodedImage::Height() const { return FBitmap->Height(); }
+bool TEncodedImage::Empty() const { return FDecoded ? FBitmap->Empty() : FSize.isEmpty(); }
+Integer TEncodedImage::Width() const { return FDecoded ? FBitmap->Width() : FSize.width(); }
+Integer TEncodedImage::Height() const { return FDecoded ? FBitmap->Height() : FSize.height(); }
 
+// Only the header is read now; the pixels wait for their first use.
 void TEncodedImage::LoadFromBytes(const QByteArray& Bytes)
 {
-  auto Decoded = std::make_unique<TBitmap>();
-  Decode(Bytes, *Decoded);
-  FBitmap = std::move(Decoded);
+  const QSize Size = ReadSize(Bytes);
+  FBitmap = std::make_unique<TBitmap>();
   FData = Bytes;
+  FSize = Size;
+  FDecoded = false;
   Changed();
+}
+
+TBitmap* TEncodedImage::Bitmap() const
+{
+  if (FDecoded)
+    return FBitmap.get();
+  FDecoded = true;
+  // Its header was read on load; a picture damaged past it stays empty (a
+  // failed decode sets no pixels) and is drawn as nothing, as a bitmap's is.
+  try {
+    Decode(FData, *FBitmap);
+  } catch (const EInvalidGraphic&) {
+  }
+  return FBitmap.get();
 }
 
 void TEncodedImage::Draw(TCanvas* ACanvas, const TRect& R)
 {
-  ACanvas->StretchDraw(R, FBitmap.get());
+  ACanvas->StretchDraw(R, Bitmap());
 }
 
-static void SetPixels(TBitmap& Into, const QImage& Image)
+// Into is new: the pixels are taken as they are, converted in place.
+static void SetPixels(TBitmap& Into, QImage Image)
 {
-  Into.SetSize(Image.width(), Image.height());
-  Into.Image() = Image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  Into.Image() = std::move(Image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // ---------------------------------------------------------------------------
@@ -72,9 +90,10 @@ struct TJpegErrorManager {
 // Warnings (a picture cut short, say) keep what was read.
 void JpegOutputMessage(j_common_ptr) {}
 
-// Decodes into Pixels (allocated by the caller, so that nothing set up after
-// setjmp has to survive the jump); answers the library's message on failure.
-bool DecodeJpeg(const QByteArray& Bytes, QImage& Pixels, QByteArray& Error)
+// Reads the header's size and, given Pixels (allocated by the caller, so that
+// nothing set up after setjmp has to survive the jump), decodes into them;
+// answers the library's message on failure.
+bool ReadJpeg(const QByteArray& Bytes, QSize& Size, QImage* Pixels, QByteArray& Error)
 {
   jpeg_decompress_struct Info{};
   TJpegErrorManager Err;
@@ -89,16 +108,21 @@ bool DecodeJpeg(const QByteArray& Bytes, QImage& Pixels, QByteArray& Error)
   jpeg_create_decompress(&Info);
   jpeg_mem_src(&Info, reinterpret_cast<const unsigned char*>(Bytes.constData()), static_cast<unsigned long>(Bytes.size()));
   jpeg_read_header(&Info, TRUE);
+  Size = QSize(Integer(Info.image_width), Integer(Info.image_height));
+  if (!Pixels) {
+    jpeg_destroy_decompress(&Info);
+    return true;
+  }
   const bool Cmyk = Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
   Info.out_color_space = Cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&Info);
-  Pixels = QImage(Integer(Info.output_width), Integer(Info.output_height), QImage::Format_RGB32);
+  *Pixels = QImage(Integer(Info.output_width), Integer(Info.output_height), QImage::Format_RGB32);
   std::vector<JSAMPLE> Row(std::size_t(Info.output_width) * std::size_t(Info.output_components));
   while (Info.output_scanline < Info.output_height) {
     JSAMPROW Rows[1] = {Row.data()};
     const Integer Y = Integer(Info.output_scanline);
     jpeg_read_scanlines(&Info, Rows, 1);
-    auto* Out = reinterpret_cast<QRgb*>(Pixels.scanLine(Y));
+    auto* Out = reinterpret_cast<QRgb*>(Pixels->scanLine(Y));
     for (JDIMENSION X = 0; X < Info.output_width; ++X) {
       const JSAMPLE* P = Row.data() + std::size_t(X) * std::size_t(Info.output_components);
       if (Cmyk) {
@@ -158,29 +182,41 @@ bool EncodeJpeg(const QImage& Rgb, int Quality, QByteArray& Out, QByteArray& Err
   return true;
 }
 
-QImage ReadWithQt(const QByteArray& Bytes, const char* Format)
+// Reads the header's size and, given Img, decodes into it; raises
+// EInvalidGraphic when either fails.
+QSize ReadWithQt(const QByteArray& Bytes, const char* Format, QImage* Img = nullptr)
 {
   QByteArray Copy = Bytes;
   QBuffer Buffer(&Copy);
   Buffer.open(QIODevice::ReadOnly);
   QImageReader Reader(&Buffer, Format);
   Reader.setDecideFormatFromContent(false);
-  QImage Img = Reader.read();
-  if (Img.isNull())
+  const QSize Size = Reader.canRead() ? Reader.size() : QSize();
+  if (!Size.isValid() || (Img && (*Img = Reader.read()).isNull()))
     throw EInvalidGraphic(QStringLiteral("%1 image is not valid: %2")
                             .arg(QString::fromLatin1(Format).toUpper(), Reader.errorString()));
-  return Img;
+  return Size;
 }
 
 } // namespace
 
+// Pixels: null for the header alone.
+static QSize ReadJpegOrRaise(const QByteArray& Bytes, QImage* Pixels)
+{
+  QSize Size;
+  QByteArray Error;
+  if (!ReadJpeg(Bytes, Size, Pixels, Error))
+    throw EInvalidGraphic(QStringLiteral("JPEG image is not valid: %1").arg(QString::fromLatin1(Error)));
+  return Size;
+}
+
+QSize TJPEGImage::ReadSize(const QByteArray& Bytes) const { return ReadJpegOrRaise(Bytes, nullptr); }
+
 void TJPEGImage::Decode(const QByteArray& Bytes, TBitmap& Into) const
 {
   auto Pixels = std::make_unique<QImage>();
-  QByteArray Error;
-  if (!DecodeJpeg(Bytes, *Pixels, Error))
-    throw EInvalidGraphic(QStringLiteral("JPEG image is not valid: %1").arg(QString::fromLatin1(Error)));
-  SetPixels(Into, *Pixels);
+  ReadJpegOrRaise(Bytes, Pixels.get());
+  SetPixels(Into, std::move(*Pixels));
 }
 
 QByteArray EncodeJPEG(const TBitmap& Bitmap, int Quality)
@@ -199,9 +235,23 @@ QByteArray EncodeJPEG(const TBitmap& Bitmap, int Quality)
   return Out;
 }
 
-void TPngImage::Decode(const QByteArray& Bytes, TBitmap& Into) const { SetPixels(Into, ReadWithQt(Bytes, "png")); }
+QSize TPngImage::ReadSize(const QByteArray& Bytes) const { return ReadWithQt(Bytes, "png"); }
 
-void TGIFImage::Decode(const QByteArray& Bytes, TBitmap& Into) const { SetPixels(Into, ReadWithQt(Bytes, "gif")); }
+void TPngImage::Decode(const QByteArray& Bytes, TBitmap& Into) const
+{
+  QImage Img;
+  ReadWithQt(Bytes, "png", &Img);
+  SetPixels(Into, std::move(Img));
+}
+
+QSize TGIFImage::ReadSize(const QByteArray& Bytes) const { return ReadWithQt(Bytes, "gif"); }
+
+void TGIFImage::Decode(const QByteArray& Bytes, TBitmap& Into) const
+{
+  QImage Img;
+  ReadWithQt(Bytes, "gif", &Img);
+  SetPixels(Into, std::move(Img));
+}
 
 void RegisterImagingClasses()
 {
