@@ -715,6 +715,46 @@ static bool SyncFolder(int Dir)
   return ::fsync(Dir) == 0 || errno == EINVAL;
 }
 
+// The file a name of the set replaces keeps who may read it.
+static void KeepModeAt(int Dir, const QByteArray& Name, int Fd)
+{
+  struct stat Old {};
+  if (::fstatat(Dir, Name.constData(), &Old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(Old.st_mode))
+    ::fchmod(Fd, Old.st_mode & 07777);
+}
+
+// Bytes written whole as the new file Temp of the folder and flushed to
+// the disk, with the mode of the file named Replaced when there is one;
+// the new file's status. EWriteError naming ToldName and the cause when it
+// cannot be, nothing of it left.
+static struct stat WriteTempFile(int Dir, const QByteArray& Temp, const QByteArray& Bytes, mode_t Mode,
+                                 const QByteArray& Replaced, const String& ToldName)
+{
+  const int Fd = ::openat(Dir, Temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
+  if (Fd < 0)
+    throw WriteErrorFor(ToldName, errno);
+  bool Written = true;
+  for (qsizetype At = 0; Written && At < Bytes.size();) {
+    const ssize_t Done = ::write(Fd, Bytes.constData() + At, std::size_t(Bytes.size() - At));
+    Written = Done > 0;
+    At += Done > 0 ? Done : 0;
+  }
+  int Err = Written ? 0 : (errno ? errno : EIO);
+  if (Written && !Replaced.isEmpty())
+    KeepModeAt(Dir, Replaced, Fd);
+  struct stat St {};
+  if (Written && (::fsync(Fd) != 0 || ::fstat(Fd, &St) != 0)) {
+    Written = false;
+    Err = errno ? errno : EIO;
+  }
+  ::close(Fd);
+  if (!Written) {
+    ::unlinkat(Dir, Temp.constData(), 0);
+    throw WriteErrorFor(ToldName, Err);
+  }
+  return St;
+}
+
 // The record of a set, written under the temporary name Temp and given its
 // own only once whole and on the disk.
 static void WriteRecord(int Dir, const QByteArray& Temp, const QByteArray& Mark, TRecord& R, const String& ToldName)
@@ -728,20 +768,7 @@ static void WriteRecord(int Dir, const QByteArray& Temp, const QByteArray& Mark,
   for (const TRecordEntry& E : R.Entries)
     Text += E.Name + '\0' + E.Temp + '\0' + QByteArray::number(E.Inode) + '\0';
   Text += QByteArray("end") + '\0';
-  const int Fd = ::openat(Dir, Temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (Fd < 0)
-    throw WriteErrorFor(ToldName, errno);
-  bool Written = true;
-  for (qsizetype At = 0; Written && At < Text.size();) {
-    const ssize_t N = ::write(Fd, Text.constData() + At, std::size_t(Text.size() - At));
-    Written = N > 0;
-    At += N > 0 ? N : 0;
-  }
-  Written = Written && ::fsync(Fd) == 0;
-  const int Err = Written ? 0 : (errno ? errno : EIO);
-  ::close(Fd);
-  if (!Written)
-    throw WriteErrorFor(ToldName, Err);
+  WriteTempFile(Dir, Temp, Text, 0600, QByteArray(), ToldName);
   R.File = TempPrefix + RecordKey(R.Chosen) + '-' + Mark + RecordSuffix;
   if (::renameat(Dir, Temp.constData(), Dir, R.File.constData()) != 0)
     throw WriteErrorFor(ToldName, errno);
@@ -765,6 +792,7 @@ TFolderPlacing::TFolderPlacing(const String& Folder, const String& ChosenName, c
   : FFolder(QFile::encodeName(Folder.isEmpty() ? QStringLiteral(".") : Folder)), FChosen(QFile::encodeName(ChosenName)),
     FToldName(ToldName), FLock(std::make_unique<TFolderLock>(FFolder, ToldName)), FMark(RandomHex())
 {
+  IgnoreFileSizeSignal();
 }
 
 TFolderPlacing::~TFolderPlacing()
@@ -787,38 +815,13 @@ int TFolderPlacing::Dir() const
   return FLock->Dir();
 }
 
-// The file a name of the set replaces keeps who may read it.
-static void KeepModeAt(int Dir, const QByteArray& Name, int Fd)
-{
-  struct stat Old {};
-  if (::fstatat(Dir, Name.constData(), &Old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(Old.st_mode))
-    ::fchmod(Fd, Old.st_mode & 07777);
-}
-
 void TFolderPlacing::Add(const String& Name, const QByteArray& Bytes)
 {
   const QByteArray N = QFile::encodeName(Name);
   if (!PlainName(N))
-    throw WriteErrorFor(FToldName, EINVAL);
+    throw WriteErrorFor(FToldName, N.size() > 255 ? ENAMETOOLONG : EINVAL);
   const QByteArray Temp = NewTempName();
-  const int Fd = ::openat(Dir(), Temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (Fd < 0)
-    throw WriteErrorFor(FToldName, errno);
-  bool Written = true;
-  for (qsizetype At = 0; Written && At < Bytes.size();) {
-    const ssize_t Done = ::write(Fd, Bytes.constData() + At, std::size_t(Bytes.size() - At));
-    Written = Done > 0;
-    At += Done > 0 ? Done : 0;
-  }
-  KeepModeAt(Dir(), N, Fd);
-  struct stat St {};
-  Written = Written && ::fsync(Fd) == 0 && ::fstat(Fd, &St) == 0;
-  const int Err = Written ? 0 : (errno ? errno : EIO);
-  ::close(Fd);
-  if (!Written) {
-    ::unlinkat(Dir(), Temp.constData(), 0);
-    throw WriteErrorFor(FToldName, Err);
-  }
+  const struct stat St = WriteTempFile(Dir(), Temp, Bytes, 0666, N, FToldName);
   if (FFiles.empty())
     FUser = St.st_uid;
   FFiles.push_back({N, Temp, qint64(St.st_ino)});

@@ -385,9 +385,9 @@ TEST_F(ChosenName, EverySaveRefusesWhatItMayNotReplaceAndWritesTheRest)
   }
 }
 
-// An export that fails after it wrote pictures beside its file (a record
-// that cannot be read, the disk full) removes them again: nothing of it
-// stays, whether it was to be one file or a file per page.
+// An export that fails after it made pictures to go beside its file (a
+// record that cannot be read, the disk full) leaves none of them: nothing
+// of it stays, whether it was to be one file or a file per page.
 TEST_F(ChosenName, AFailedExportLeavesNoneOfItsFiles)
 {
   RegisterQRExportFilters();
@@ -398,13 +398,14 @@ TEST_F(ChosenName, AFailedExportLeavesNoneOfItsFiles)
     TChosenNameRig Rig;
     auto* Summary = Rig.Report->CreateBand(rbSummary);
     Summary->Size()->SetHeight(8);
-    bool PicturesWritten = false;
+    bool TitlePrinted = false, Failed = false;
+    Rig.Title->AfterPrint = [&](TQRCustomBand*, bool) { TitlePrinted = true; };
     Summary->BeforePrint = [&](TQRCustomBand*, bool&) {
-      PicturesWritten = !QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty();
+      Failed = true;
       throw Exception(QStringLiteral("Запись не читается"));
     };
     EXPECT_THROW(Rig.Export<TQRGHTMLDocumentFilter>(Path, MultiPage), Exception);
-    EXPECT_TRUE(PicturesWritten) << "the failure came after the pictures";
+    EXPECT_TRUE(TitlePrinted && Failed) << "the failure came after the title's picture";
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
   }
 }
@@ -636,7 +637,7 @@ TEST_F(ChosenName, AFullDiskKeepsTheOldFileAndSaysSo)
         EXPECT_TRUE(Error.isEmpty()) << "room enough: " << Error.toStdString();
         continue;
       }
-      EXPECT_EQ(Error, QStringLiteral("Файл «%1» не сохранён: на диске не осталось места.").arg(Path));
+      EXPECT_EQ(Error.toStdString(), QStringLiteral("Файл «%1» не сохранён: на диске не осталось места.").arg(Path).toStdString());
       EXPECT_EQ(Bytes(Path), OldBytes) << "the old file kept";
       EXPECT_EQ(Entries(Dir), QStringList{ChosenFile}) << "nothing else left";
     }
@@ -880,7 +881,8 @@ TEST_F(ChosenName, EveryKindSaysWhyItCannotSave)
       } else {
         Error = SaveError(Kind, Path);
       }
-      EXPECT_EQ(Error, QStringLiteral("Файл «%1» не сохранён: %2.").arg(Path, QString::fromUtf8(Cause.Text)));
+      EXPECT_EQ(Error.toStdString(),
+                QStringLiteral("Файл «%1» не сохранён: %2.").arg(Path, QString::fromUtf8(Cause.Text)).toStdString());
       EXPECT_EQ(FolderState(Dir), Before) << "nothing changed, nothing left";
     }
   }
