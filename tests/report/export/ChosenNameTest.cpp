@@ -1044,7 +1044,8 @@ QByteArray PreloadedWithShim()
 } // namespace
 
 // On such a file system every kind is saved, twice over its first set, or
-// refused naming the chosen file; what it leaves is what a save leaves.
+// refused naming the chosen file; what it leaves is what a save leaves and
+// the lock file that holds the folder where the folder takes no lock.
 TEST_F(ChosenNameSet, EveryKindSavesOnAFileSystemWithoutLinksOrRenameFlags)
 {
   RegisterQRExportFilters();
@@ -1058,7 +1059,10 @@ TEST_F(ChosenNameSet, EveryKindSavesOnAFileSystemWithoutLinksOrRenameFlags)
     for (const int Save : {1, 2}) {
       const TChildRun Run = RunChild(Kind, Old.Path, Work.path(), {});
       EXPECT_TRUE(Run.Out.contains(QStringLiteral("SAVED"))) << "save " << Save << ": " << Run.Out.toStdString();
-      EXPECT_EQ(Entries(Old.Dir.path()), Old.Clean.Names) << "save " << Save;
+      QStringList Want = Old.Clean.Names;
+      Want << QStringLiteral(".velmora.lock");
+      Want.sort();
+      EXPECT_EQ(Entries(Old.Dir.path()), Want) << "save " << Save;
     }
   }
 }
@@ -1143,6 +1147,7 @@ TEST_F(ChosenNameSet, AKillInsideTheWriteOrThePlacingKeepsTheOldSetOrTheWholeNew
       (E.Placing ? Placings : Writes).push_back(E);
     ASSERT_FALSE(Writes.empty());
     ASSERT_FALSE(Placings.empty());
+    std::printf("%s: %zu calls in the write, %zu in the placing\n", Kind.Name, Writes.size(), Placings.size());
     for (const bool Placing : {false, false, true, true}) {
       const std::vector<TSaveEvent>& From = Placing ? Placings : Writes;
       bool Landed = false;
