@@ -1092,7 +1092,8 @@ TEST(HtmlExport, ExportsOfSeveralFilesReplaceOnlyTheFilesOfTheirNames)
       const String Folder = Clean.Dir.filePath(QStringLiteral("out"));
       QDir().mkpath(Folder);
       C.Run(Clean, Folder, Name);
-      WrittenBy.push_back(FolderFiles(Folder).keys());
+      // The record of the set takes a name of its own each save.
+      WrittenBy.push_back(FolderFiles(Folder).keys().filter(QRegularExpression(QStringLiteral("^(?!\\.velmora-)"))));
       for (const String& F : WrittenBy.back())
         if (F != Name && !Written.contains(F))
           Written << F;
