@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/types.h>
+
 class TStream;
 class TFiler;
 class TReader;
@@ -453,15 +455,7 @@ private:
   int FWriteErrno = 0;
 };
 
-class TTempLock;
-// A file's name and the file it should name (its device and inode; -1 when
-// it could not be had).
-struct TFileIdentity {
-  String Path;
-  Int64 Device = -1;
-  Int64 Inode = -1;
-};
-TFileIdentity FileIdentityOf(const String& Path);
+class TFolderLock;
 
 // Every file the program saves is written through this stream: a new file
 // beside the old one (with no name, or a short temporary one where the file
@@ -473,41 +467,91 @@ TFileIdentity FileIdentityOf(const String& Path);
 class TSafeFileStream : public TFileStream {
   VELMORA_CLASS(TSafeFileStream)
 public:
-  // Tidy: the temporary files a killed save left in the folder go first.
-  // ToldName: the file the user chose, which errors name when this one is
-  // written beside it (a picture of a page); FileName when empty.
-  explicit TSafeFileStream(const String& AFileName, bool Tidy = true, const String& ToldName = String());
+  // ToldName: the file the user chose, which errors name; FileName when
+  // empty.
+  explicit TSafeFileStream(const String& AFileName, const String& ToldName = String());
   ~TSafeFileStream() override;
 
-  // Flushes the new file to the disk, renames it over the old one and flushes
-  // the folder. EWriteError when any step fails; the old file then stands.
+  // Flushes the new file to the disk and gives it the old one's name as a
+  // set of its own (see TFolderPlacing), then flushes the folder.
+  // EWriteError when any step fails; the old file then stands.
   void Commit();
-  // Flushes the new file to the disk and leaves it under a temporary name
-  // for PlaceSetFile, which gives it FileName later; the name is given. The
-  // name stays the save's while TempLock() is held.
-  String Park();
-  std::shared_ptr<TTempLock> TempLock() const { return FLock; }
-  // The file Commit replaces and the new file that will have its name.
-  TFileIdentity Identity() const;
 
 private:
   struct TTempFile {
     std::FILE* File;
     String Name;     // empty while the file has no name
     String Target;   // the file replaced: FileName, or the file a link names
-    std::shared_ptr<TTempLock> Lock;   // held while Name is there
   };
-  static TTempFile CreateTempBeside(const String& FileName, bool Tidy, const String& ToldName);
+  static TTempFile CreateTempBeside(const String& FileName, const String& ToldName);
   TSafeFileStream(const String& AFileName, const String& ToldName, const TTempFile& Temp);
-  QByteArray FlushAndName();
   EWriteError WriteError() const override;
 
   String FToldName;
   String FTempName;
   String FTarget;
-  std::shared_ptr<TTempLock> FLock;
   bool FDone = false;
 };
+
+// The files of one save given their names together in one folder, while
+// the folder is locked against every other save's placing into it (a lock
+// the file system keeps: a save in another namespace or on another machine
+// waits as well). Each file is written whole under a temporary name first;
+// the set then replaces the files of its names, the user's file last, and
+// the files of the set an earlier save of the chosen name made that this
+// one has not go. Which those are is read only from that save's own record
+// in the folder, which lists them by name; a record, a temporary file or a
+// page found there that this user did not make there, or that names
+// anything but the chosen name and names derived from it, is ignored and
+// left. A save killed once its record is written is finished by the next
+// save into the folder, by names in the folder, wherever it sees the
+// folder; one killed before leaves the old set.
+class TFolderPlacing {
+public:
+  // Locks Folder, waiting while another save places files there;
+  // EFCreateError naming ToldName when it cannot be locked. ChosenName:
+  // the file the user chose there, whose earlier set is replaced; empty for
+  // files of no chosen name.
+  TFolderPlacing(const String& Folder, const String& ChosenName, const String& ToldName);
+  TFolderPlacing(const TFolderPlacing&) = delete;
+  TFolderPlacing& operator=(const TFolderPlacing&) = delete;
+  // Removes what it wrote and did not place, unless the set was listed.
+  ~TFolderPlacing();
+
+  // Bytes as the whole of the file Name of the folder; EWriteError naming
+  // ToldName and the cause when they cannot be written.
+  void Add(const String& Name, const QByteArray& Bytes);
+  // The files take their names in the order added, those outside the
+  // chosen name's set first; the earlier set's other files go.
+  void Place();
+
+private:
+  friend class TSafeFileStream;
+  struct TFile;
+  QByteArray NewTempName();
+  int Dir() const;
+  void Adopt(const String& Name, const QByteArray& Temp, uid_t User, qint64 Inode);
+  void CheckNames() const;
+
+  QByteArray FFolder;
+  QByteArray FChosen;
+  String FToldName;
+  std::unique_ptr<TFolderLock> FLock;
+  QByteArray FMark;
+  unsigned FNext = 0;
+  std::vector<TFile> FFiles;
+  uid_t FUser = 0;
+  QByteArray FRecordTemp;
+  bool FListed = false;
+};
+
+// Whether Name is the chosen file's own or one an export derives from it
+// (its pages "<stem><n>.html", its pictures "<stem>_<...>.jpg" or ".png",
+// the stem cut only where the name would not fit), a name in its folder.
+bool DerivedFileName(const String& Chosen, const String& Name);
+// Finishes in Folder what saves of this user that were killed left (see
+// TFolderPlacing), under the folder's lock.
+void FinishKilledSaves(const String& Folder);
 
 // Scratch data in a file of the temporary folder ($TMPDIR, else /tmp) that
 // has no name: nothing of it stays however the program ends, a kill
@@ -530,48 +574,6 @@ void CheckFileReplaceable(const String& FileName);
 // Why FileName could not be saved, in words the user reads: the file and
 // the cause of the error number Err.
 String FileSaveErrorText(const String& FileName, int Err);
-// The temporary names of a save in a folder: each carries the mark of a lock
-// file there that the save holds locked (a lock the file system keeps, seen
-// by every process and every machine sharing the folder) while any of its
-// temporary files is there; the lock file goes when the last of them has.
-// One lock a folder serves every save of the program into it at a time.
-// EFCreateError naming ToldName when the lock file cannot be made.
-std::shared_ptr<TTempLock> TempLockIn(const String& Folder, const String& ToldName);
-// A new temporary name of Lock's folder: Suffix ".tmp", ".old" or ".set".
-QByteArray TempNameOf(TTempLock& Lock, const char* Suffix);
-// Removes the temporary files that saves into Folder left when their
-// program was killed (their lock file gone or free to lock), and first
-// finishes the placing of a set of files that a kill cut short; those of a
-// running save, on this machine or another, stay.
-void RemoveStaleTempFiles(const String& Folder);
-// One file of a set placed together. Kind 'F': the new file parked at Temp
-// (Device, Inode) takes Path, and the old file there, if any, waits at
-// Backup; kind 'L': the same for the file the user opens, which ends the
-// new files; kind 'R': the file (Device, Inode) at Path, of the set saved
-// before, goes once the new files are placed.
-struct TPlacedFile {
-  char Kind = 'F';
-  String Path;
-  String Temp;
-  String Backup;
-  Int64 Device = -1;
-  Int64 Inode = -1;
-};
-// Before a set of files takes its names: a list of them, whole or not
-// there, under a temporary name of Lock's folder, so that a kill before
-// the end is finished by the next save into the folder (see
-// RemoveStaleTempFiles). Its name is given, for RemovePlacingList once the
-// set is placed or put back. EWriteError naming ToldName when it cannot be
-// written.
-String WritePlacingList(TTempLock& Lock, const String& ToldName, const std::vector<TPlacedFile>& Files);
-void RemovePlacingList(const String& List);
-// Puts one file of a set in its place (see TPlacedFile); on a file system
-// that cannot exchange or rename without replacing, it renames after
-// checking. EWriteError naming ToldName and the cause when it cannot.
-void PlaceSetFile(const TPlacedFile& File, const String& ToldName);
-// Puts back the old set over the files of Files placed so far, unless the
-// set's last file ('L') has its name: then the new set is whole and stays.
-void UndoPlacedFiles(const std::vector<TPlacedFile>& Files);
 // Lets a write past the process's file size limit fail instead of ending
 // the program; every save calls it.
 void IgnoreFileSizeSignal();

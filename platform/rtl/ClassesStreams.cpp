@@ -4,9 +4,11 @@
 
 #include "platform/rtl/ScopeExit.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +26,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -353,12 +356,17 @@ void CheckFileReplaceable(const String& FileName)
 }
 
 // ---------------------------------------------------------------------------
-// Temporary files of a save: ".velmora-<mark>-<n>.tmp" (a file being
-// written), ".old" (a replaced file kept until its set is whole) and ".set"
-// (a placing list), beside ".velmora-<mark>.lock", which the save holds
-// locked. Who holds a mark is asked of the file system, never of this
-// machine's processes: a save on another machine or in another pid
-// namespace is seen as well.
+// Placing saved files. A save writes its files whole under temporary names
+// ".velmora-<random>-<n>.tmp" and gives them their names under a lock of
+// their folder (the folder itself, locked by the file system, so a save in
+// another pid or mount namespace or on another machine waits as well), so
+// that two saves of one set never mix. What a save may replace or remove
+// is decided only from what it wrote: the names of its own files, and the
+// record ".velmora-<key>-<random>.set" an earlier save of the same chosen
+// name left, which names the files of that set by their names in the
+// folder. Records and temporary files found in a folder are data: one is
+// obeyed only when this user made it there (its owner, this folder, one
+// link) and it names only the chosen name and names derived from it.
 
 static QByteArray FolderOf(const QByteArray& Path)
 {
@@ -366,269 +374,537 @@ static QByteArray FolderOf(const QByteArray& Path)
   return Slash < 0 ? QByteArray(".") : (Slash == 0 ? QByteArray("/") : Path.left(Slash));
 }
 
-static constexpr char TempPrefix[] = ".velmora-";
-static constexpr char LockSuffix[] = ".lock";
-static constexpr char PlacingSuffix[] = ".set";
-static constexpr int MarkLength = 16;
-
-// A lock the file system keeps for the open file, not for the process: a
-// second descriptor of the same process conflicts too. Where open file
-// description locks are not known, a whole-file lock of the same kind.
-static bool LockHeld(int Fd)
+static QByteArray NameOf(const QByteArray& Path)
 {
-  struct flock L {};
-  L.l_type = F_WRLCK;
-  L.l_whence = SEEK_SET;
-  if (::fcntl(Fd, F_OFD_SETLK, &L) == 0)
+  return Path.mid(Path.lastIndexOf('/') + 1);
+}
+
+static constexpr char TempPrefix[] = ".velmora-";
+static constexpr char TempSuffix[] = ".tmp";
+static constexpr char RecordSuffix[] = ".set";
+static constexpr char RecordMagic[] = "velmora-set 1";
+// Where a folder takes no lock of its own (a network file system).
+static constexpr char FolderLockName[] = ".velmora.lock";
+static constexpr int HexLength = 16;
+
+static QByteArray RandomHex()
+{
+  static std::mutex Mutex;
+  static std::mt19937_64 Rng{(std::uint64_t(std::random_device{}()) << 32) ^ std::random_device{}()};
+  const std::lock_guard<std::mutex> Guard(Mutex);
+  return QByteArray::number(qulonglong(Rng()), 16).rightJustified(HexLength, '0');
+}
+
+static bool IsHex(const QByteArray& S)
+{
+  return S.size() == HexLength && std::all_of(S.begin(), S.end(), [](char C) { return std::isxdigit(uchar(C)); });
+}
+
+// The key of a chosen name in its records' names.
+static QByteArray RecordKey(const QByteArray& Chosen)
+{
+  return QCryptographicHash::hash(Chosen, QCryptographicHash::Sha1).toHex().left(HexLength);
+}
+
+// ".velmora-<16 hex>-<digits>.tmp"
+static bool IsTempName(const QByteArray& Name)
+{
+  const qsizetype Head = qsizetype(sizeof(TempPrefix)) - 1;
+  if (!Name.startsWith(TempPrefix) || !Name.endsWith(TempSuffix) || Name.size() <= Head + HexLength + 1 + 4)
+    return false;
+  const QByteArray Number = Name.mid(Head + HexLength + 1, Name.size() - Head - HexLength - 1 - 4);
+  return IsHex(Name.mid(Head, HexLength)) && Name[Head + HexLength] == '-' && !Number.isEmpty() &&
+         std::all_of(Number.begin(), Number.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
+// ".velmora-<16 hex key>-<16 hex>.set"; the key.
+static QByteArray RecordKeyOfName(const QByteArray& Name)
+{
+  const qsizetype Head = qsizetype(sizeof(TempPrefix)) - 1;
+  if (!Name.startsWith(TempPrefix) || !Name.endsWith(RecordSuffix) || Name.size() != Head + 2 * HexLength + 1 + 4 ||
+      Name[Head + HexLength] != '-' || !IsHex(Name.mid(Head, HexLength)) ||
+      !IsHex(Name.mid(Head + HexLength + 1, HexLength)))
+    return QByteArray();
+  return Name.mid(Head, HexLength);
+}
+
+// A name of an entry of the folder itself: no path, no "..".
+static bool PlainName(const QByteArray& Name)
+{
+  return !Name.isEmpty() && Name.size() <= 255 && Name != "." && Name != ".." && !Name.contains('/') &&
+         !Name.contains('\0');
+}
+
+bool DerivedFileName(const String& Chosen, const String& Name)
+{
+  const QByteArray C = QFile::encodeName(Chosen), N = QFile::encodeName(Name);
+  if (!PlainName(C) || !PlainName(N) || N.startsWith(TempPrefix))
+    return false;
+  if (N == C)
     return true;
-  if (errno == EINVAL)
-    return ::flock(Fd, LOCK_EX | LOCK_NB) == 0;
+  // The stem is cut only where the whole name would not fit.
+  static const QRegularExpression Tail(QStringLiteral("^(\\d+\\.html|_.*\\.(jpg|png))$"));
+  const String Stem = ChangeFileExt(Chosen, String());
+  QStringList Stems{Stem, Stem.trimmed()};
+  if (Stem.trimmed().isEmpty())
+    Stems << QStringLiteral("report");
+  for (const String& S : std::as_const(Stems))
+    for (qsizetype L = S.size(); L > 0 && (L == S.size() || N.size() >= 240); --L)
+      if (Name.startsWith(S.left(L)) && Tail.match(Name.mid(L)).hasMatch())
+        return true;
   return false;
 }
 
-class TTempLock {
+// The user a save's files belong to: its file system user.
+static uid_t FileUser()
+{
+  return uid_t(::setfsuid(uid_t(-1)));
+}
+
+static String LockErrorText(const String& ToldName, int Err)
+{
+  return QStringLiteral("Файл «%1» не сохранён: папку не удалось заблокировать от других сохранений в неё (%2).")
+    .arg(ToldName, FileErrorCause(Err));
+}
+
+// The folder held against every other save's placing into it while this
+// save's files take their names: the folder's own lock, or where the file
+// system keeps none for folders, a lock file's. A save waits for another;
+// one that cannot lock is refused.
+class TFolderLock {
 public:
-  TTempLock(QByteArray Folder, QByteArray Mark, int Fd)
-      : FFolder(std::move(Folder)), FMark(std::move(Mark)), FLockPath(FFolder + '/' + TempPrefix + FMark + LockSuffix),
-        FFd(Fd)
+  TFolderLock(const QByteArray& Folder, const String& ToldName)
   {
+    FDir = ::open(Folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FDir < 0)
+      throw EFCreateError(FileSaveErrorText(ToldName, errno));
+    int Err = Wait([&] { return ::flock(FDir, LOCK_EX); });
+    if (Err == EBADF || Err == EINVAL || Err == ENOLCK || Err == EOPNOTSUPP || Err == ENOSYS)
+      Err = LockFile();
+    if (Err) {
+      ::close(FDir);
+      if (FLockFile >= 0)
+        ::close(FLockFile);
+      throw EFCreateError(LockErrorText(ToldName, Err));
+    }
   }
-  TTempLock(const TTempLock&) = delete;
-  TTempLock& operator=(const TTempLock&) = delete;
-  // Every temporary name of the mark is gone by now.
-  ~TTempLock()
+  TFolderLock(const TFolderLock&) = delete;
+  TFolderLock& operator=(const TFolderLock&) = delete;
+  ~TFolderLock()
   {
-    ::unlink(FLockPath.constData());
-    ::close(FFd);
+    if (FLockFile >= 0)
+      ::close(FLockFile);
+    ::close(FDir);
   }
-  QByteArray NewName(const char* Suffix)
-  {
-    return FFolder + '/' + TempPrefix + FMark + '-' + QByteArray::number(FNext.fetch_add(1)) + Suffix;
-  }
+  int Dir() const { return FDir; }
 
 private:
-  QByteArray FFolder;
-  QByteArray FMark;
-  QByteArray FLockPath;
-  int FFd;
-  std::atomic<unsigned> FNext{0};
+  template <class TCall>
+  static int Wait(TCall Call)
+  {
+    while (Call() != 0)
+      if (errno != EINTR)
+        return errno;
+    return 0;
+  }
+  // The lock file is only locked, never read; the lock counts only while
+  // the name still has the file locked.
+  int LockFile()
+  {
+    for (int Attempt = 0; Attempt < 100; ++Attempt) {
+      FLockFile = ::openat(FDir, FolderLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+      if (FLockFile < 0)
+        return errno;
+      struct stat Held {}, Named {};
+      if (::fstat(FLockFile, &Held) != 0 || !S_ISREG(Held.st_mode))
+        return EINVAL;
+      struct flock L {};
+      L.l_type = F_WRLCK;
+      L.l_whence = SEEK_SET;
+      int Err = Wait([&] { return ::fcntl(FLockFile, F_OFD_SETLKW, &L); });
+      if (Err == EINVAL)
+        Err = Wait([&] { return ::flock(FLockFile, LOCK_EX); });
+      if (Err)
+        return Err;
+      if (::fstatat(FDir, FolderLockName, &Named, AT_SYMLINK_NOFOLLOW) == 0 && Named.st_ino == Held.st_ino &&
+          Named.st_dev == Held.st_dev)
+        return 0;
+      ::close(std::exchange(FLockFile, -1));
+    }
+    return EAGAIN;
+  }
+
+  int FDir = -1;
+  int FLockFile = -1;
 };
 
-// A file system that keeps no locks (ENOLCK) leaves a lock file unlockable
-// to others as well, so it counts as held. The byte tells a held lock from
-// one just made and not yet locked.
-static void HoldLock(int Fd)
+namespace {
+
+// A file of a set as its record names it: its name, the temporary name it
+// was written under and its inode.
+struct TRecordEntry {
+  QByteArray Name;
+  QByteArray Temp;
+  qint64 Inode = -1;
+};
+
+struct TRecord {
+  QByteArray File;     // the record's own name
+  QByteArray Chosen;
+  qint64 Generation = 0;
+  std::vector<TRecordEntry> Entries;
+};
+
+// The entry Name of the folder, a link not followed, when it is a regular
+// file of User's with one name.
+bool OwnFile(int Dir, const QByteArray& Name, uid_t User, struct stat& St)
 {
-  LockHeld(Fd);
-  (void)!::write(Fd, "1", 1);
+  return ::fstatat(Dir, Name.constData(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(St.st_mode) &&
+         St.st_uid == User;
 }
 
-// The lock takes its name held and marked, so that a save killed as it
-// makes its lock (in the middle of a slow create, say) leaves no lock file
-// that looks young. A file system with no nameless files or no links gets
-// it made under its name, and a kill there leaves an empty one a minute.
-static std::shared_ptr<TTempLock> MakeTempLock(const QByteArray& Folder, int& Err)
+// The record File of the folder, when this user made it here and it names
+// only the chosen name and names derived from it; else nothing is taken
+// from it.
+bool ReadRecord(int Dir, const QByteArray& File, uid_t User, ino_t Folder, TRecord& Record)
 {
-  static std::mt19937_64 Rng{(std::uint64_t(std::random_device{}()) << 32) ^ std::random_device{}()};
-  int Nameless = ::open(Folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (Nameless >= 0)
-    HoldLock(Nameless);
-  const QByteArray Self = "/proc/self/fd/" + QByteArray::number(Nameless);
-  for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    const QByteArray Mark = QByteArray::number(qulonglong(Rng()), 16).rightJustified(MarkLength, '0');
-    const QByteArray Path = Folder + '/' + TempPrefix + Mark + LockSuffix;
-    if (Nameless >= 0) {
-      if (::linkat(AT_FDCWD, Self.constData(), AT_FDCWD, Path.constData(), AT_SYMLINK_FOLLOW) == 0)
-        return std::make_shared<TTempLock>(Folder, Mark, Nameless);
-      if (errno == EEXIST)
-        continue;
-      ::close(std::exchange(Nameless, -1));
-    }
-    const int Fd = ::open(Path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (Fd < 0) {
-      if (errno == EEXIST)
-        continue;
-      Err = errno;
-      return nullptr;
-    }
-    HoldLock(Fd);
-    return std::make_shared<TTempLock>(Folder, Mark, Fd);
-  }
-  if (Nameless >= 0)
-    ::close(Nameless);
-  Err = EEXIST;
-  return nullptr;
-}
-
-std::shared_ptr<TTempLock> TempLockIn(const String& Folder, const String& ToldName)
-{
-  static std::mutex Mutex;
-  static std::map<QByteArray, std::weak_ptr<TTempLock>> Locks;
-  const QByteArray Dir = QFile::encodeName(Folder.isEmpty() ? QStringLiteral(".") : Folder);
-  const QByteArray Key = Dir.endsWith('/') && Dir.size() > 1 ? Dir.chopped(1) : Dir;
-  const std::lock_guard<std::mutex> Guard(Mutex);
-  if (std::shared_ptr<TTempLock> Held = Locks[Key].lock())
-    return Held;
-  int Err = 0;
-  std::shared_ptr<TTempLock> Made = MakeTempLock(Key, Err);
-  if (!Made)
-    throw EFCreateError(FileSaveErrorText(ToldName, Err));
-  Locks[Key] = Made;
-  return Made;
-}
-
-QByteArray TempNameOf(TTempLock& Lock, const char* Suffix)
-{
-  return Lock.NewName(Suffix);
-}
-
-// The mark of one of our temporary names, or empty.
-static QByteArray MarkOf(const QByteArray& Name)
-{
-  if (!Name.startsWith(TempPrefix))
-    return QByteArray();
-  const QByteArray Mark = Name.mid(int(sizeof(TempPrefix)) - 1, MarkLength);
-  const QByteArray Rest = Name.mid(int(sizeof(TempPrefix)) - 1 + MarkLength);
-  if (Mark.size() != MarkLength || !(Rest == LockSuffix || Rest.startsWith('-')))
-    return QByteArray();
-  for (const char C : Mark)
-    if (!std::isxdigit(static_cast<unsigned char>(C)))
-      return QByteArray();
-  return Mark;
-}
-
-// Whether the save of Mark is gone: its lock file gone, or locked by us
-// now (Held: the descriptor, to keep until its files are removed). A lock
-// file not yet marked held is young unless a minute old.
-static bool MarkIsStale(int Folder, const QByteArray& Mark, int& Held)
-{
-  Held = -1;
-  const QByteArray Lock = TempPrefix + Mark + LockSuffix;
-  const int Fd = ::openat(Folder, Lock.constData(), O_RDWR | O_CLOEXEC);
-  if (Fd < 0)
-    return errno == ENOENT;
   struct stat St {};
-  if (!LockHeld(Fd) || ::fstat(Fd, &St) != 0 || (St.st_size == 0 && ::time(nullptr) - St.st_mtime < 60)) {
-    ::close(Fd);
+  if (!OwnFile(Dir, File, User, St) || St.st_nlink != 1 || St.st_size > 64 * 1024 * 1024)
     return false;
+  const int Fd = ::openat(Dir, File.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0)
+    return false;
+  const ScopeExit Close([Fd] { ::close(Fd); });
+  struct stat Opened {};
+  if (::fstat(Fd, &Opened) != 0 || Opened.st_ino != St.st_ino || Opened.st_uid != User)
+    return false;
+  QByteArray Text;
+  char Block[65536];
+  for (ssize_t N; (N = ::read(Fd, Block, sizeof Block)) > 0;)
+    Text.append(Block, qsizetype(N));
+  const QList<QByteArray> F = Text.split('\0');
+  // magic, folder, generation, chosen name, count, the entries, "end", and
+  // the empty piece after the last NUL.
+  if (F.size() < 7 || F[0] != RecordMagic || F.back() != QByteArray() || F[F.size() - 2] != "end")
+    return false;
+  bool Ok = false;
+  const qlonglong Count = F[4].toLongLong(&Ok);
+  if (!Ok || Count < 0 || F.size() != 7 + 3 * Count || F[1].toULongLong() != qulonglong(Folder))
+    return false;
+  Record.File = File;
+  Record.Chosen = F[3];
+  Record.Generation = F[2].toLongLong(&Ok);
+  if (!Ok || RecordKeyOfName(File) != RecordKey(Record.Chosen) || !PlainName(Record.Chosen))
+    return false;
+  const String Chosen = QFile::decodeName(Record.Chosen);
+  for (qlonglong I = 0; I < Count; ++I) {
+    TRecordEntry E{F[5 + 3 * I], F[6 + 3 * I], F[7 + 3 * I].toLongLong(&Ok)};
+    if (!Ok || !DerivedFileName(Chosen, QFile::decodeName(E.Name)) || !IsTempName(E.Temp))
+      return false;
+    Record.Entries.push_back(std::move(E));
   }
-  Held = Fd;
   return true;
 }
 
-// ---------------------------------------------------------------------------
-// Placing lists. A set of files takes its names one by one, each new file
-// written whole beforehand; before the first, a list of the set is written
-// beside them under a temporary name, and it goes once the set is placed.
-// A list whose save was killed is finished at the next save into its
-// folder: what is not yet placed takes its name in the list's order, so a
-// reader never meets an older file after a newer one. A save that fails
-// while it runs puts the old set back instead, for it tells the user so.
-
-static bool SameFile(const QByteArray& Path, Int64 Device, Int64 Inode)
+// This user's records of the folder, by chosen name, oldest first.
+std::map<QByteArray, std::vector<TRecord>> OwnRecords(int Dir, uid_t User, const QList<QByteArray>& Names)
 {
-  struct stat St {};
-  return ::lstat(Path.constData(), &St) == 0 && Int64(St.st_dev) == Device && Int64(St.st_ino) == Inode;
+  struct stat Folder {};
+  std::map<QByteArray, std::vector<TRecord>> Records;
+  if (::fstat(Dir, &Folder) != 0)
+    return Records;
+  for (const QByteArray& Name : Names) {
+    TRecord R;
+    if (!RecordKeyOfName(Name).isEmpty() && ReadRecord(Dir, Name, User, Folder.st_ino, R))
+      Records[R.Chosen].push_back(std::move(R));
+  }
+  for (auto& [Chosen, List] : Records)
+    std::sort(List.begin(), List.end(), [](const TRecord& A, const TRecord& B) { return A.Generation < B.Generation; });
+  return Records;
 }
 
-static bool Exists(const QByteArray& Path)
+// The names in the folder that may be ours: temporary files and records.
+QList<QByteArray> MarkedNames(int Dir)
 {
-  struct stat St {};
-  return ::lstat(Path.constData(), &St) == 0;
-}
-
-void UndoPlacedFiles(const std::vector<TPlacedFile>& Files)
-{
-  for (const TPlacedFile& F : Files)
-    if (F.Kind == 'L' && SameFile(QFile::encodeName(F.Path), F.Device, F.Inode))
-      return;
-  for (const TPlacedFile& F : Files) {
-    if (F.Kind == 'R')
-      continue;
-    const QByteArray Path = QFile::encodeName(F.Path), Temp = QFile::encodeName(F.Temp),
-                     Backup = QFile::encodeName(F.Backup);
-    if (SameFile(Path, F.Device, F.Inode)) {
-      // The old file waits at its backup, or still at the new one's
-      // temporary name after an exchange; a name that had no file loses it.
-      if (!Backup.isEmpty() && Exists(Backup))
-        ::rename(Backup.constData(), Path.constData());
-      else if (!Temp.isEmpty() && Exists(Temp) && !SameFile(Temp, F.Device, F.Inode))
-        ::rename(Temp.constData(), Path.constData());
-      else
-        ::unlink(Path.constData());
-    } else if (!Backup.isEmpty() && !Exists(Path) && Exists(Backup)) {
-      ::rename(Backup.constData(), Path.constData());
-    }
+  QList<QByteArray> Names;
+  const int Again = ::dup(Dir);
+  DIR* D = Again < 0 ? nullptr : ::fdopendir(Again);
+  if (!D) {
+    if (Again >= 0)
+      ::close(Again);
+    return Names;
   }
-}
-
-// Places, in order, what of Files is not yet placed and still parked, and
-// removes the old files listed to go.
-static void FinishPlacedFiles(const std::vector<TPlacedFile>& Files)
-{
-  for (const TPlacedFile& F : Files) {
-    const QByteArray Path = QFile::encodeName(F.Path), Temp = QFile::encodeName(F.Temp);
-    if (F.Kind == 'R') {
-      if (SameFile(Path, F.Device, F.Inode))
-        ::unlink(Path.constData());
-    } else if (!SameFile(Path, F.Device, F.Inode) && !Temp.isEmpty() && SameFile(Temp, F.Device, F.Inode)) {
-      ::rename(Temp.constData(), Path.constData());
-    }
-  }
-}
-
-// Each entry is "<kind> <device> <inode>", its path, temporary name and
-// backup, each ending with a NUL. The list takes its name only once whole.
-static void FinishPlacing(int Folder, const char* Name)
-{
-  const int Fd = ::openat(Folder, Name, O_RDONLY | O_CLOEXEC);
-  if (Fd < 0)
-    return;
-  QByteArray Text;
-  char Block[4096];
-  for (ssize_t N; (N = ::read(Fd, Block, sizeof Block)) > 0;)
-    Text.append(Block, qsizetype(N));
-  ::close(Fd);
-  std::vector<TPlacedFile> Files;
-  const QList<QByteArray> Fields = Text.split('\0');
-  for (qsizetype I = 0; I + 4 < Fields.size(); I += 4) {
-    const QList<QByteArray> Head = Fields[I].split(' ');
-    if (Head.size() != 3 || Head[0].size() != 1)
-      return;
-    Files.push_back({Head[0][0], QFile::decodeName(Fields[I + 1]), QFile::decodeName(Fields[I + 2]),
-                     QFile::decodeName(Fields[I + 3]), Head[1].toLongLong(), Head[2].toLongLong()});
-  }
-  FinishPlacedFiles(Files);
-}
-
-void RemoveStaleTempFiles(const String& Folder)
-{
-  DIR* D = ::opendir(QFile::encodeName(Folder).constData());
-  if (!D)
-    return;
-  std::map<QByteArray, std::vector<QByteArray>> Marks;
-  while (const dirent* E = ::readdir(D)) {
-    const QByteArray Name(E->d_name);
-    const QByteArray Mark = MarkOf(Name);
-    if (!Mark.isEmpty())
-      Marks[Mark].push_back(Name);
-  }
-  for (auto& [Mark, Names] : Marks) {
-    int Held = -1;
-    if (!MarkIsStale(::dirfd(D), Mark, Held))
-      continue;
-    // The lists first: they place the new files from their temporary names.
-    for (const QByteArray& Name : Names)
-      if (Name.endsWith(PlacingSuffix))
-        FinishPlacing(::dirfd(D), Name.constData());
-    for (const QByteArray& Name : Names)
-      if (!Name.endsWith(LockSuffix))
-        ::unlinkat(::dirfd(D), Name.constData(), 0);
-    ::unlinkat(::dirfd(D), (TempPrefix + Mark + LockSuffix).constData(), 0);
-    if (Held >= 0)
-      ::close(Held);
-  }
+  ::rewinddir(D);
+  while (const dirent* E = ::readdir(D))
+    if (std::strncmp(E->d_name, TempPrefix, sizeof(TempPrefix) - 1) == 0)
+      Names << QByteArray(E->d_name);
   ::closedir(D);
+  return Names;
+}
+
+bool HasName(const TRecord& R, const QByteArray& Name)
+{
+  return std::any_of(R.Entries.begin(), R.Entries.end(), [&](const TRecordEntry& E) { return E.Name == Name; });
+}
+
+// The files of an older set that the newer one has not: each still the
+// one the older record names, a file of this user's.
+void RemoveOlderSets(int Dir, uid_t User, const std::vector<TRecord>& Older, const TRecord* Newer,
+                     const QByteArrayList& Kept)
+{
+  for (const TRecord& R : Older) {
+    for (const TRecordEntry& E : R.Entries) {
+      struct stat St {};
+      if ((Newer && HasName(*Newer, E.Name)) || Kept.contains(E.Name))
+        continue;
+      if (OwnFile(Dir, E.Name, User, St) && qint64(St.st_ino) == E.Inode)
+        ::unlinkat(Dir, E.Name.constData(), 0);
+    }
+    ::unlinkat(Dir, R.File.constData(), 0);
+  }
+}
+
+// A record names a set beside its chosen name: one of the chosen name alone
+// is needed no longer once its files are placed.
+bool NamesMoreThanChosen(const TRecord& R)
+{
+  return std::any_of(R.Entries.begin(), R.Entries.end(), [&](const TRecordEntry& E) { return E.Name != R.Chosen; });
+}
+
+// What killed saves of this user left in the folder (its lock held): a set
+// being placed is finished from its record, by names in this folder, and
+// the sets before it go; a temporary file that no running save holds goes,
+// but for Own, the placing save's. Another user's files, and files this
+// one did not make here, stay.
+void Tidy(int Dir, uid_t User, const QByteArrayList& Own)
+{
+  const QList<QByteArray> Names = MarkedNames(Dir);
+  for (auto& [Chosen, List] : OwnRecords(Dir, User, Names)) {
+    const TRecord Last = List.back();
+    for (const TRecordEntry& E : Last.Entries) {
+      struct stat St {};
+      if (OwnFile(Dir, E.Temp, User, St) && qint64(St.st_ino) == E.Inode)
+        ::renameat(Dir, E.Temp.constData(), Dir, E.Name.constData());
+    }
+    List.pop_back();
+    RemoveOlderSets(Dir, User, List, &Last, {});
+    if (!NamesMoreThanChosen(Last))
+      ::unlinkat(Dir, Last.File.constData(), 0);
+  }
+  // A running save holds its temporary file locked while it has a name.
+  for (const QByteArray& Name : Names) {
+    struct stat St {};
+    if (!IsTempName(Name) || Own.contains(Name) || !OwnFile(Dir, Name, User, St) || St.st_nlink != 1)
+      continue;
+    const int Fd = ::openat(Dir, Name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0)
+      continue;
+    struct stat Opened {};
+    if (::fstat(Fd, &Opened) == 0 && Opened.st_ino == St.st_ino && ::flock(Fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(Dir, Name.constData(), 0);
+    ::close(Fd);
+  }
+}
+
+} // namespace
+
+// The folder's entry for the new name is on the disk only once the folder
+// itself is flushed.
+static bool SyncFolder(int Dir)
+{
+  return ::fsync(Dir) == 0 || errno == EINVAL;
+}
+
+// The file a name of the set replaces keeps who may read it.
+static void KeepModeAt(int Dir, const QByteArray& Name, int Fd)
+{
+  struct stat Old {};
+  if (::fstatat(Dir, Name.constData(), &Old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(Old.st_mode))
+    ::fchmod(Fd, Old.st_mode & 07777);
+}
+
+// Bytes written whole as the new file Temp of the folder and flushed to
+// the disk, with the mode of the file named Replaced when there is one;
+// the new file's status. EWriteError naming ToldName and the cause when it
+// cannot be, nothing of it left.
+static struct stat WriteTempFile(int Dir, const QByteArray& Temp, const QByteArray& Bytes, mode_t Mode,
+                                 const QByteArray& Replaced, const String& ToldName)
+{
+  const int Fd = ::openat(Dir, Temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
+  if (Fd < 0)
+    throw WriteErrorFor(ToldName, errno);
+  bool Written = true;
+  for (qsizetype At = 0; Written && At < Bytes.size();) {
+    const ssize_t Done = ::write(Fd, Bytes.constData() + At, std::size_t(Bytes.size() - At));
+    Written = Done > 0;
+    At += Done > 0 ? Done : 0;
+  }
+  int Err = Written ? 0 : (errno ? errno : EIO);
+  if (Written && !Replaced.isEmpty())
+    KeepModeAt(Dir, Replaced, Fd);
+  struct stat St {};
+  if (Written && (::fsync(Fd) != 0 || ::fstat(Fd, &St) != 0)) {
+    Written = false;
+    Err = errno ? errno : EIO;
+  }
+  ::close(Fd);
+  if (!Written) {
+    ::unlinkat(Dir, Temp.constData(), 0);
+    throw WriteErrorFor(ToldName, Err);
+  }
+  return St;
+}
+
+// The record of a set, written under the temporary name Temp and given its
+// own only once whole and on the disk.
+static void WriteRecord(int Dir, const QByteArray& Temp, const QByteArray& Mark, TRecord& R, const String& ToldName)
+{
+  struct stat Folder {};
+  if (::fstat(Dir, &Folder) != 0)
+    throw WriteErrorFor(ToldName, errno);
+  QByteArray Text = QByteArray(RecordMagic) + '\0' + QByteArray::number(qulonglong(Folder.st_ino)) + '\0' +
+                    QByteArray::number(R.Generation) + '\0' + R.Chosen + '\0' +
+                    QByteArray::number(qsizetype(R.Entries.size())) + '\0';
+  for (const TRecordEntry& E : R.Entries)
+    Text += E.Name + '\0' + E.Temp + '\0' + QByteArray::number(E.Inode) + '\0';
+  Text += QByteArray("end") + '\0';
+  WriteTempFile(Dir, Temp, Text, 0600, QByteArray(), ToldName);
+  R.File = TempPrefix + RecordKey(R.Chosen) + '-' + Mark + RecordSuffix;
+  if (::renameat(Dir, Temp.constData(), Dir, R.File.constData()) != 0)
+    throw WriteErrorFor(ToldName, errno);
+  if (!SyncFolder(Dir))
+    throw WriteErrorFor(ToldName, errno);
+}
+
+void FinishKilledSaves(const String& Folder)
+{
+  const TFolderLock Lock(QFile::encodeName(Folder.isEmpty() ? QStringLiteral(".") : Folder), Folder);
+  Tidy(Lock.Dir(), FileUser(), {});
+}
+
+struct TFolderPlacing::TFile {
+  QByteArray Name;
+  QByteArray Temp;
+  qint64 Inode = -1;
+};
+
+TFolderPlacing::TFolderPlacing(const String& Folder, const String& ChosenName, const String& ToldName)
+  : FFolder(QFile::encodeName(Folder.isEmpty() ? QStringLiteral(".") : Folder)), FChosen(QFile::encodeName(ChosenName)),
+    FToldName(ToldName), FLock(std::make_unique<TFolderLock>(FFolder, ToldName)), FMark(RandomHex())
+{
+  IgnoreFileSizeSignal();
+}
+
+TFolderPlacing::~TFolderPlacing()
+{
+  // Listed, what is not yet placed is the next save's to finish.
+  if (!FListed)
+    for (const TFile& F : FFiles)
+      ::unlinkat(FLock->Dir(), F.Temp.constData(), 0);
+  if (!FRecordTemp.isEmpty())
+    ::unlinkat(FLock->Dir(), FRecordTemp.constData(), 0);
+}
+
+QByteArray TFolderPlacing::NewTempName()
+{
+  return TempPrefix + FMark + '-' + QByteArray::number(FNext++) + TempSuffix;
+}
+
+int TFolderPlacing::Dir() const
+{
+  return FLock->Dir();
+}
+
+void TFolderPlacing::Add(const String& Name, const QByteArray& Bytes)
+{
+  const QByteArray N = QFile::encodeName(Name);
+  if (!PlainName(N))
+    throw WriteErrorFor(FToldName, N.size() > 255 ? ENAMETOOLONG : EINVAL);
+  const QByteArray Temp = NewTempName();
+  const struct stat St = WriteTempFile(Dir(), Temp, Bytes, 0666, N, FToldName);
+  if (FFiles.empty())
+    FUser = St.st_uid;
+  FFiles.push_back({N, Temp, qint64(St.st_ino)});
+}
+
+void TFolderPlacing::Adopt(const String& Name, const QByteArray& Temp, uid_t User, qint64 Inode)
+{
+  if (FFiles.empty())
+    FUser = User;
+  FFiles.push_back({QFile::encodeName(Name), Temp, Inode});
+}
+
+// Nothing of the set is placed where a name of it cannot be replaced.
+void TFolderPlacing::CheckNames() const
+{
+  struct stat Folder {};
+  if (::fstat(Dir(), &Folder) != 0)
+    throw WriteErrorFor(FToldName, errno);
+  for (const TFile& F : FFiles) {
+    struct stat St {};
+    if (::fstatat(Dir(), F.Name.constData(), &St, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    const String Path = QFile::decodeName(FFolder + '/' + F.Name);
+    if (S_ISDIR(St.st_mode))
+      throw EFCreateError(FileSaveErrorText(Path, EISDIR));
+    // In a folder where only owners remove their files, another user's
+    // file is not replaced.
+    if ((Folder.st_mode & S_ISVTX) && FUser != 0 && St.st_uid != FUser && Folder.st_uid != FUser)
+      throw EFCreateError(FileSaveErrorText(Path, EPERM));
+  }
+}
+
+void TFolderPlacing::Place()
+{
+  if (FFiles.empty())
+    return;
+  QByteArrayList Temps;
+  for (const TFile& F : FFiles)
+    Temps << F.Temp;
+  Tidy(Dir(), FUser, Temps);
+  CheckNames();
+  const String Chosen = QFile::decodeName(FChosen);
+  std::vector<TRecord> Older;
+  if (!FChosen.isEmpty())
+    if (auto Records = OwnRecords(Dir(), FUser, MarkedNames(Dir())); Records.count(FChosen))
+      Older = std::move(Records[FChosen]);
+  // Files that are no part of the chosen name's set (a script every export
+  // of the folder shares) take their names first and are never removed.
+  std::vector<TFile> Set;
+  for (const TFile& F : FFiles) {
+    if (!FChosen.isEmpty() && DerivedFileName(Chosen, QFile::decodeName(F.Name))) {
+      Set.push_back(F);
+      continue;
+    }
+    if (::renameat(Dir(), F.Temp.constData(), Dir(), F.Name.constData()) != 0)
+      throw WriteErrorFor(FToldName, errno);
+  }
+  TRecord New;
+  New.Chosen = FChosen;
+  New.Generation = Older.empty() ? 1 : Older.back().Generation + 1;
+  for (const TFile& F : Set)
+    New.Entries.push_back({F.Name, F.Temp, F.Inode});
+  // The record lists the set before the first file takes its name: a kill
+  // after it is finished by the next save into the folder.
+  const bool Listed = !Set.empty() && (NamesMoreThanChosen(New) || !Older.empty());
+  if (Listed) {
+    FRecordTemp = NewTempName();
+    WriteRecord(Dir(), FRecordTemp, FMark, New, FToldName);
+    FRecordTemp.clear();
+    FListed = true;
+  }
+  for (const TFile& F : Set)
+    if (::renameat(Dir(), F.Temp.constData(), Dir(), F.Name.constData()) != 0)
+      throw WriteErrorFor(FToldName, errno);
+  QByteArrayList Kept;
+  for (const TFile& F : FFiles)
+    Kept << F.Name;
+  RemoveOlderSets(Dir(), FUser, Older, &New, Kept);
+  if (Listed && !NamesMoreThanChosen(New))
+    ::unlinkat(Dir(), New.File.constData(), 0);
+  FFiles.clear();
+  if (!SyncFolder(Dir()))
+    throw WriteErrorFor(FToldName, errno);
 }
 
 // A write past the file size limit fails with EFBIG instead of ending the
@@ -639,140 +915,6 @@ void IgnoreFileSizeSignal()
   std::call_once(Once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
-// A new temporary name in Lock's folder, made exclusively and opened with
-// Access; its descriptor.
-static int OpenNamedTemp(TTempLock& Lock, const char* Suffix, int Access, mode_t Mode, QByteArray& Name)
-{
-  for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    Name = Lock.NewName(Suffix);
-    const int Fd = ::open(Name.constData(), Access | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
-    if (Fd >= 0 || errno != EEXIST)
-      return Fd;
-  }
-  return -1;
-}
-
-// Gives a file with no name (Name empty) a temporary one.
-static bool NameTemp(int Fd, TTempLock& Lock, QByteArray& Name)
-{
-  if (!Name.isEmpty())
-    return true;
-  const QByteArray Self = "/proc/self/fd/" + QByteArray::number(Fd);
-  for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    const QByteArray Candidate = Lock.NewName(".tmp");
-    if (::linkat(AT_FDCWD, Self.constData(), AT_FDCWD, Candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
-      Name = Candidate;
-      return true;
-    }
-    if (errno != EEXIST)
-      return false;
-  }
-  return false;
-}
-
-// The folder's entry for the new name is on the disk only once the folder
-// itself is flushed.
-static bool SyncFolderOf(const QByteArray& Path)
-{
-  const int Fd = ::open(FolderOf(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (Fd < 0)
-    return false;
-  const bool Synced = ::fsync(Fd) == 0;
-  ::close(Fd);
-  return Synced;
-}
-
-TFileIdentity FileIdentityOf(const String& Path)
-{
-  struct stat St {};
-  if (::stat(QFile::encodeName(Path).constData(), &St) != 0)
-    return {Path, -1, -1};
-  return {Path, Int64(St.st_dev), Int64(St.st_ino)};
-}
-
-String WritePlacingList(TTempLock& Lock, const String& ToldName, const std::vector<TPlacedFile>& Files)
-{
-  QByteArray Text;
-  auto Absolute = [](const String& P) { return P.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(P).absoluteFilePath()); };
-  for (const TPlacedFile& F : Files) {
-    Text += F.Kind;
-    Text += ' ' + QByteArray::number(F.Device) + ' ' + QByteArray::number(F.Inode) + '\0';
-    Text += Absolute(F.Path) + '\0' + Absolute(F.Temp) + '\0' + Absolute(F.Backup) + '\0';
-  }
-  // Written under a name of its own, it takes the list's only once whole:
-  // a list is a promise that the set can be finished.
-  QByteArray Name;
-  const int Fd = OpenNamedTemp(Lock, ".tmp", O_WRONLY, 0600, Name);
-  if (Fd < 0)
-    throw WriteErrorFor(ToldName);
-  bool Written = true;
-  for (qsizetype At = 0; Written && At < Text.size();) {
-    const ssize_t N = ::write(Fd, Text.constData() + At, std::size_t(Text.size() - At));
-    Written = N > 0;
-    At += N > 0 ? N : 0;
-  }
-  Written = Written && ::fsync(Fd) == 0;
-  const int Err = Written ? 0 : (errno ? errno : EIO);
-  ::close(Fd);
-  const QByteArray List = Lock.NewName(PlacingSuffix);
-  if (!Written || ::rename(Name.constData(), List.constData()) != 0) {
-    ::unlink(Name.constData());
-    throw WriteErrorFor(ToldName, Err ? Err : errno);
-  }
-  if (!SyncFolderOf(List)) {
-    const int SyncErr = errno;
-    ::unlink(List.constData());
-    throw WriteErrorFor(ToldName, SyncErr);
-  }
-  return QFile::decodeName(List);
-}
-
-void RemovePlacingList(const String& List)
-{
-  if (!List.isEmpty())
-    ::unlink(QFile::encodeName(List).constData());
-}
-
-// Renames From to To where no file has To. A file system that cannot
-// rename without replacing (many network and user-space ones) is asked
-// first whether To is free.
-static bool RenameNoReplace(const QByteArray& From, const QByteArray& To)
-{
-  if (::renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-    return false;
-  if (Exists(To)) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(From.constData(), To.constData()) == 0;
-}
-
-void PlaceSetFile(const TPlacedFile& File, const String& ToldName)
-{
-  const QByteArray Path = QFile::encodeName(File.Path), Temp = QFile::encodeName(File.Temp),
-                   Backup = QFile::encodeName(File.Backup);
-  bool Done = true;
-  if (File.Kind == 'R') {
-    // Only the file listed goes: one made there since stays.
-    Done = !SameFile(Path, File.Device, File.Inode) || ::unlink(Path.constData()) == 0 || errno == ENOENT;
-  } else if (Exists(Path)) {
-    // The name never lacks a file: the old one is exchanged for the new,
-    // then waits at its backup; else it goes to the backup first.
-    if (::renameat2(AT_FDCWD, Temp.constData(), AT_FDCWD, Path.constData(), RENAME_EXCHANGE) == 0)
-      ::rename(Temp.constData(), Backup.constData());
-    else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
-      Done = ::rename(Path.constData(), Backup.constData()) == 0 && RenameNoReplace(Temp, Path);
-    else
-      Done = false;
-  } else {
-    Done = RenameNoReplace(Temp, Path);
-  }
-  if (!Done || !SyncFolderOf(Path))
-    throw WriteErrorFor(ToldName);
-}
-
 // A replaced file keeps who may read it.
 static bool KeepModeOf(const QByteArray& Target, int Fd)
 {
@@ -780,22 +922,28 @@ static bool KeepModeOf(const QByteArray& Target, int Fd)
   return ::stat(Target.constData(), &Old) != 0 || ::fchmod(Fd, Old.st_mode & 07777) == 0;
 }
 
-TSafeFileStream::TTempFile TSafeFileStream::CreateTempBeside(const String& FileName, bool Tidy, const String& ToldName)
+TSafeFileStream::TTempFile TSafeFileStream::CreateTempBeside(const String& FileName, const String& ToldName)
 {
   IgnoreFileSizeSignal();
   CheckFileReplaceable(FileName);
   const String Target = ReplacedFileOf(FileName);
   const QByteArray Folder = FolderOf(QFile::encodeName(Target));
-  if (Tidy)
-    RemoveStaleTempFiles(QFile::decodeName(Folder));
-  // A file with no name leaves nothing when the program is killed; a file
-  // system without them gets a short temporary name.
+  // A file with no name leaves nothing when the program is killed. A file
+  // system without them gets a temporary name, made while no save tidies
+  // the folder and held locked while it is written.
   QByteArray Name;
-  std::shared_ptr<TTempLock> Lock;
   int Fd = ::open(Folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (Fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    Lock = TempLockIn(QFile::decodeName(Folder), ToldName);
-    Fd = OpenNamedTemp(*Lock, ".tmp", O_RDWR, 0666, Name);
+    const TFolderLock Lock(Folder, ToldName);
+    Name = TempPrefix + RandomHex() + "-0" + TempSuffix;
+    Fd = ::openat(Lock.Dir(), Name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (Fd >= 0 && ::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
+      const int Err = errno;
+      ::unlinkat(Lock.Dir(), Name.constData(), 0);
+      ::close(Fd);
+      throw EFCreateError(LockErrorText(ToldName, Err));
+    }
+    Name = Folder + '/' + Name;
   }
   if (Fd < 0)
     throw EFCreateError(FileSaveErrorText(ToldName, errno));
@@ -807,18 +955,17 @@ TSafeFileStream::TTempFile TSafeFileStream::CreateTempBeside(const String& FileN
       ::unlink(Name.constData());
     throw EFCreateError(FileSaveErrorText(ToldName, Err));
   }
-  return {F, QFile::decodeName(Name), Target, Lock};
+  return {F, QFile::decodeName(Name), Target};
 }
 
-TSafeFileStream::TSafeFileStream(const String& AFileName, bool Tidy, const String& ToldName)
+TSafeFileStream::TSafeFileStream(const String& AFileName, const String& ToldName)
   : TSafeFileStream(AFileName, ToldName.isEmpty() ? AFileName : ToldName,
-                    CreateTempBeside(AFileName, Tidy, ToldName.isEmpty() ? AFileName : ToldName))
+                    CreateTempBeside(AFileName, ToldName.isEmpty() ? AFileName : ToldName))
 {
 }
 
 TSafeFileStream::TSafeFileStream(const String& AFileName, const String& ToldName, const TTempFile& Temp)
-  : TFileStream(AFileName, Temp.File), FToldName(ToldName), FTempName(Temp.Name), FTarget(Temp.Target),
-    FLock(Temp.Lock)
+  : TFileStream(AFileName, Temp.File), FToldName(ToldName), FTempName(Temp.Name), FTarget(Temp.Target)
 {
 }
 
@@ -836,69 +983,51 @@ TSafeFileStream::~TSafeFileStream()
     ::unlink(QFile::encodeName(FTempName).constData());
 }
 
-// Flushes the data to the disk and names it; the temporary name is given.
-QByteArray TSafeFileStream::FlushAndName()
-{
-  std::FILE* F = File();
-  QByteArray Temp = QFile::encodeName(FTempName);
-  const QByteArray Target = QFile::encodeName(FTarget);
-  // A failure removes the new file: nothing is left to remove after it.
-  auto Abandon = [&] {
-    CloseFile();
-    if (!Temp.isEmpty())
-      ::unlink(Temp.constData());
-    FDone = true;
-  };
-  // The temporary name, once there, is the save's while its lock is held.
-  bool Named = std::fflush(F) == 0 && ::fsync(::fileno(F)) == 0 && KeepModeOf(Target, ::fileno(F));
-  if (Named && !FLock) {
-    try {
-      FLock = TempLockIn(QFile::decodeName(FolderOf(Target)), FToldName);
-    } catch (const Exception&) {
-      Abandon();
-      throw;
-    }
-  }
-  if (!Named || !NameTemp(::fileno(F), *FLock, Temp)) {
-    const EWriteError Error = WriteErrorFor(FToldName);
-    Abandon();
-    throw Error;
-  }
-  CloseFile();
-  FDone = true;
-  return Temp;
-}
-
+// The new file, flushed to the disk, takes the target's name in the
+// target's folder as a set of its own: the files an earlier save of that
+// name left beside it go.
 void TSafeFileStream::Commit()
 {
   if (FDone)
     return;
-  const QByteArray Temp = FlushAndName();
+  std::FILE* F = File();
   const QByteArray Target = QFile::encodeName(FTarget);
-  const bool Renamed = ::rename(Temp.constData(), Target.constData()) == 0;
-  const int Err = errno;
-  if (!Renamed)
-    ::unlink(Temp.constData());
-  FLock.reset();   // no temporary name of this save is left
-  if (!Renamed)
-    throw WriteErrorFor(FToldName, Err);
-  if (!SyncFolderOf(Target))
-    throw WriteErrorFor(FToldName);
-}
-
-TFileIdentity TSafeFileStream::Identity() const
-{
+  auto Fail = [&](int Err) {
+    CloseFile();
+    if (!FTempName.isEmpty())
+      ::unlink(QFile::encodeName(FTempName).constData());
+    FDone = true;
+    return WriteErrorFor(FToldName, Err);
+  };
   struct stat St {};
-  if (FDone || ::fstat(::fileno(File()), &St) != 0)
-    return {FTarget, -1, -1};
-  return {FTarget, Int64(St.st_dev), Int64(St.st_ino)};
-}
-
-String TSafeFileStream::Park()
-{
-  if (FDone)
-    return String();
-  return QFile::decodeName(FlushAndName());
+  if (std::fflush(F) != 0 || ::fsync(::fileno(F)) != 0 || !KeepModeOf(Target, ::fileno(F)) ||
+      ::fstat(::fileno(F), &St) != 0) {
+    const int Err = errno;
+    throw Fail(Err);
+  }
+  std::unique_ptr<TFolderPlacing> Placing;
+  try {
+    Placing = std::make_unique<TFolderPlacing>(QFile::decodeName(FolderOf(Target)), QFile::decodeName(NameOf(Target)),
+                                               FToldName);
+  } catch (const Exception&) {
+    Fail(0);
+    throw;
+  }
+  QByteArray Temp = NameOf(QFile::encodeName(FTempName));
+  if (Temp.isEmpty()) {
+    // Named while the folder is held: no save tidies it meanwhile.
+    const QByteArray Self = "/proc/self/fd/" + QByteArray::number(::fileno(F));
+    Temp = Placing->NewTempName();
+    if (::linkat(AT_FDCWD, Self.constData(), Placing->Dir(), Temp.constData(), AT_SYMLINK_FOLLOW) != 0) {
+      const int Err = errno;
+      throw Fail(Err);
+    }
+    FTempName = QFile::decodeName(FolderOf(Target) + '/' + Temp);
+  }
+  Placing->Adopt(QFile::decodeName(NameOf(Target)), Temp, St.st_uid, qint64(St.st_ino));
+  CloseFile();
+  FDone = true;
+  Placing->Place();
 }
 
 // ---------------------------------------------------------------------------

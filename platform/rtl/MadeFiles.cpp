@@ -1,5 +1,5 @@
-// MadeFiles.cpp: the files of an export are parked under temporary names
-// as they are made and take theirs together, listed first, so that a
+// MadeFiles.cpp: the files of an export are kept as they are made and take
+// their names together at the end, each folder's under its lock, so that a
 // failure leaves the old set, and a kill the old set or, once listed, a set
 // the next save finishes.
 #include "platform/rtl/MadeFiles.h"
@@ -8,28 +8,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-#include <sys/stat.h>
-#include <utility>
-#include <unistd.h>
+#include <map>
 
 namespace {
 
 constexpr qsizetype NameMax = 255;
 
-void Unlink(const String& Path)
+// The file a save of Path writes: the file a link there names, so that the
+// link stays; Path itself when nothing or a dangling link is there.
+String WrittenFileOf(const String& Path)
 {
-  if (!Path.isEmpty())
-    ::unlink(QFile::encodeName(Path).constData());
-}
-
-// The entry at Path itself, a link not followed; no device when none.
-TFileIdentity EntryIdentityOf(const String& Path)
-{
-  struct stat St {};
-  if (::lstat(QFile::encodeName(Path).constData(), &St) != 0)
-    return {Path, -1, -1};
-  return {Path, Int64(St.st_dev), Int64(St.st_ino)};
+  const QFileInfo Info(Path);
+  const String Real = Info.isSymLink() ? Info.canonicalFilePath() : String();
+  return ExpandFileName(Real.isEmpty() ? Path : Real);
 }
 
 } // namespace
@@ -42,154 +35,78 @@ String FitFileStem(const String& Stem, const String& Tail)
   return S;
 }
 
-TMadeFiles::TMadeFiles(const String& ToldName) : FToldName(ToldName)
-{
-  if (!ToldName.isEmpty() && TidyOnce(ToldName))
-    RemoveStaleTempFiles(ExtractFilePath(ToldName).isEmpty() ? QStringLiteral(".") : ExtractFilePath(ToldName));
-}
+TMadeFiles::TMadeFiles(const String& ToldName) : FToldName(ToldName) {}
 
-TMadeFiles::~TMadeFiles()
-{
-  Remove();
-}
-
-// The folder is tidied once for the whole set.
-bool TMadeFiles::TidyOnce(const String& Path)
-{
-  const String Folder = ExtractFilePath(Path);
-  if (FTidied.contains(Folder))
-    return false;
-  FTidied << Folder;
-  return true;
-}
-
-std::shared_ptr<TTempLock> TMadeFiles::LockBeside(const String& Path)
-{
-  std::shared_ptr<TTempLock> Lock = TempLockIn(ExtractFilePath(Path), FToldName.isEmpty() ? Path : FToldName);
-  FLocks.push_back(Lock);
-  return Lock;
-}
+TMadeFiles::~TMadeFiles() = default;
 
 void TMadeFiles::Stage(const String& Path, const QByteArray& Bytes)
 {
-  TSafeFileStream File(Path, TidyOnce(Path), FToldName);
-  File.WriteBuffer(Bytes.constData(), Integer(Bytes.size()));
-  const String Temp = File.Park();
-  for (TParked& P : FParked)
-    if (P.Path == Path) {
-      Unlink(std::exchange(P.Temp, Temp));
-      P.Lock = File.TempLock();
+  const String Clean = ExpandFileName(Path);
+  for (TStaged& S : FStaged)
+    if (S.Path == Clean) {
+      S.Bytes = Bytes;
       return;
     }
-  FParked.push_back({Temp, Path, File.TempLock()});
+  CheckFileReplaceable(Clean);
+  FStaged.push_back({Clean, Bytes});
+  // The user's file stays the last.
+  if (FReplacing && FStaged.size() > 1)
+    std::swap(FStaged[FStaged.size() - 1], FStaged[FStaged.size() - 2]);
 }
 
 void TMadeFiles::StageReplacing(const String& Path, const QByteArray& Bytes)
 {
-  auto File = std::make_unique<TSafeFileStream>(Path, TidyOnce(Path), FToldName);
-  File->WriteBuffer(Bytes.constData(), Integer(Bytes.size()));
-  FReplacing.push_back(std::move(File));
+  CheckFileReplaceable(Path);
+  FStaged.push_back({WrittenFileOf(Path), Bytes});
+  FReplacing = true;
 }
 
 bool TMadeFiles::Staged(const String& Path) const
 {
-  const String Clean = QDir::cleanPath(Path);
-  for (const TParked& P : FParked)
-    if (QDir::cleanPath(P.Path) == Clean)
-      return true;
-  for (const auto& R : FReplacing)
-    if (QDir::cleanPath(R->FileName()) == Clean)
-      return true;
-  return false;
-}
-
-void TMadeFiles::Retire(const String& Path)
-{
-  if (!Staged(Path) && !FRetired.contains(QDir::cleanPath(Path)))
-    FRetired << QDir::cleanPath(Path);
-}
-
-void TMadeFiles::Place()
-{
-  // The set is listed before its first file takes a name, every file of it
-  // whole under a temporary name: the new files as staged, the user's file
-  // last of them, then the old files that go.
-  if (FPlacingList.isEmpty() && (!FParked.empty() || !FRetired.isEmpty() || !FReplacing.empty())) {
-    for (std::size_t I = 0; I < FReplacing.size(); ++I) {
-      TSafeFileStream& File = *FReplacing[I];
-      const String Temp = File.Park();
-      FParked.push_back({Temp, File.Identity().Path, File.TempLock(), I + 1 == FReplacing.size()});
-    }
-    FReplacing.clear();
-    for (const TParked& P : FParked) {
-      const TFileIdentity New = FileIdentityOf(P.Temp);
-      FPlacing.push_back({P.Entry ? 'L' : 'F', P.Path, P.Temp, QFile::decodeName(TempNameOf(*P.Lock, ".old")),
-                          New.Device, New.Inode});
-    }
-    for (const String& Path : std::as_const(FRetired))
-      if (const TFileIdentity Old = EntryIdentityOf(Path); Old.Device >= 0 && !Staged(Path))
-        FPlacing.push_back({'R', Path, String(), String(), Old.Device, Old.Inode});
-    if (!FPlacing.empty()) {
-      const String Beside = FToldName.isEmpty() ? FPlacing.front().Path : FToldName;
-      FPlacingList = WritePlacingList(*LockBeside(Beside), Beside, FPlacing);
-    }
-    for (const TParked& P : FParked)
-      FLocks.push_back(P.Lock);
-    FParked.clear();
-    FRetired.clear();
-  }
-  for (; FPlacedCount < FPlacing.size(); ++FPlacedCount) {
-    const TPlacedFile& F = FPlacing[FPlacedCount];
-    const String Told = FToldName.isEmpty() ? F.Path : FToldName;
-    if (F.Kind != 'R') {
-      PlaceSetFile(F, Told);
-      continue;
-    }
-    // The new set stands whole: an old file that will not go now goes at
-    // the next save into the folder, which finishes the list.
-    try {
-      PlaceSetFile(F, Told);
-    } catch (const Exception&) {
-      FUnfinished = true;
-    }
-  }
+  const String Clean = ExpandFileName(Path);
+  return std::any_of(FStaged.begin(), FStaged.end(), [&](const TStaged& S) { return S.Path == Clean; });
 }
 
 void TMadeFiles::Keep()
 {
-  Place();
-  // The list gone, the new set is the one that stands.
-  if (!std::exchange(FUnfinished, false))
-    RemovePlacingList(FPlacingList);
-  FPlacingList.clear();
-  ForgetPlacing();
-  FLocks.clear();
+  std::vector<TStaged> Staged = std::exchange(FStaged, {});
+  const bool Replacing = std::exchange(FReplacing, false);
+  if (Staged.empty())
+    return;
+  const String Told = FToldName.isEmpty() ? Staged.back().Path : FToldName;
+  const String Chosen = FToldName.isEmpty() ? String() : ExpandFileName(FToldName);
+  const String ChosenFolder = ExtractFilePath(Chosen);
+  // The user's file where a link at the chosen name leads is placed last,
+  // in its own folder.
+  std::vector<TStaged> Last;
+  if (Replacing && ExtractFilePath(Staged.back().Path) != ChosenFolder) {
+    Last.push_back(std::move(Staged.back()));
+    Staged.pop_back();
+  }
+  // Files of other folders (a picture folder) are placed first, each
+  // folder at a time; then the chosen name's folder, with the chosen
+  // name's set.
+  std::map<String, std::vector<const TStaged*>> Others;
+  std::vector<const TStaged*> Own;
+  for (const TStaged& S : Staged)
+    (ExtractFilePath(S.Path) == ChosenFolder && !Chosen.isEmpty() ? Own : Others[ExtractFilePath(S.Path)])
+      .push_back(&S);
+  auto PlaceIn = [&](const String& Folder, const String& Name, const std::vector<const TStaged*>& Files) {
+    TFolderPlacing Placing(Folder, Name, Told);
+    for (const TStaged* S : Files)
+      Placing.Add(ExtractFileName(S->Path), S->Bytes);
+    Placing.Place();
+  };
+  for (const auto& [Folder, Files] : Others)
+    PlaceIn(Folder, String(), Files);
+  if (!Own.empty())
+    PlaceIn(ChosenFolder, ExtractFileName(Chosen), Own);
+  for (const TStaged& S : Last)
+    PlaceIn(ExtractFilePath(S.Path), ExtractFileName(S.Path), {&S});
 }
 
 void TMadeFiles::Remove()
 {
-  for (const TParked& P : FParked)
-    Unlink(P.Temp);
-  FParked.clear();
-  FRetired.clear();
-  FReplacing.clear();
-  // What took its name gives it back to the old file (one a failure left
-  // half placed too); the rest goes.
-  UndoPlacedFiles(FPlacing);
-  ForgetPlacing();
-  RemovePlacingList(std::exchange(FPlacingList, String()));
-  FLocks.clear();
-}
-
-// What waits under temporary names goes: the files replaced, and the old
-// file an exchange left at the new one's name when it could not move it on.
-void TMadeFiles::ForgetPlacing()
-{
-  for (const TPlacedFile& F : FPlacing) {
-    Unlink(F.Backup);
-    if (F.Kind != 'R')
-      Unlink(F.Temp);
-  }
-  FPlacing.clear();
-  FPlacedCount = 0;
+  FStaged.clear();
+  FReplacing = false;
 }

@@ -153,38 +153,6 @@ String QRHTMLRelativeURL(const String& RelativePath)
   return Parts.join(QChar('/'));
 }
 
-QStringList QRHTMLPicturesOf(const String& HtmlFile, const String& Stem)
-{
-  // Only a file is read: a pipe there would wait for ever.
-  if (!FileExists(HtmlFile))
-    return {};
-  QByteArray Text;
-  try {
-    TFileStream F(HtmlFile, fmOpenRead | fmShareDenyNone);
-    Text.resize(qsizetype(F.Size()));
-    F.ReadBuffer(Text.data(), Integer(Text.size()));
-  } catch (const Exception&) {
-    return {};
-  }
-  const String Folder = ExtractFilePath(ExpandFileName(HtmlFile));
-  const String Start = Stem.left(16);
-  QStringList Pictures;
-  static const TRegEx Src(QStringLiteral("<img [^>]*src=\"([^\":]+)\""));
-  for (const TMatch& M : Src.Matches(QString::fromLatin1(Text))) {
-    String Ref = M.Group(1);
-    Ref.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    const String Path = QString::fromUtf8(QByteArray::fromPercentEncoding(Ref.toLatin1()));
-    const String Name = ExtractFileName(Path);
-    if (Path.startsWith(QChar('/')) || !Name.startsWith(Start) ||
-        !(Name.endsWith(QStringLiteral(".jpg")) || Name.endsWith(QStringLiteral(".png"))))
-      continue;
-    const String Full = ExpandFileName(Folder + Path);
-    if (!Pictures.contains(Full))
-      Pictures << Full;
-  }
-  return Pictures;
-}
-
 String QRRoundedRule(const String& Id, Integer R, bool Shadow)
 {
   String S = QStringLiteral("#") + Id + QStringLiteral("{position: relative;border: 8px solid #666;\t") +
@@ -613,22 +581,12 @@ void TQRGHTMLDocumentFilter::SavePendingPages()
   const Integer Total = Integer(FPendingPages.size());
   // The page files are named from the chosen name, its stem cut where the
   // longest would not fit, and replace the pages saved before under it; the
-  // pages past the last of this set, and the pictures of the old pages, go.
-  const String Folder = IncludeTrailingPathDelimiter(ExtractFilePath(ExpandFileName(Filename())));
+  // files of the set saved before that this one has not go (TMadeFiles).
   const String Whole = ChangeFileExt(ExtractFileName(Filename()), String());
   const String Stem = FitFileStem(Whole, QStringLiteral("%1.html").arg(std::max<Integer>(Total, 1)));
   FPageNames.clear();
   for (Integer I = 1; I <= Total; ++I)
     FPageNames << Stem + QStringLiteral("%1.html").arg(I);
-  for (Integer I = 1;; ++I) {
-    const String Old = Folder + Stem + QStringLiteral("%1.html").arg(I);
-    if (!FileExists(Old))
-      break;
-    for (const String& Picture : QRHTMLPicturesOf(Old, Whole))
-      MadeFiles().Retire(Picture);
-    if (I > Total)
-      MadeFiles().Retire(Old);
-  }
   // Pages without the others are no export: they take their names together
   // when the export finishes, or none does. They take them from the last:
   // a page a reader reaches finds its next and last pages of its own set,
@@ -662,10 +620,6 @@ void TQRGHTMLDocumentFilter::Finish()
     QStringList Lines;
     for (Integer I = 0; I < finalDoc->Count(); ++I)
       Lines << finalDoc->Strings(I);
-    if (!Filename().isEmpty())
-      for (const String& Picture :
-           QRHTMLPicturesOf(ExpandFileName(Filename()), ChangeFileExt(ExtractFileName(Filename()), String())))
-        MadeFiles().Retire(Picture);
     SaveLines(Lines, Filename(), true);
     if (!Filename().isEmpty())
       CloseStream();
@@ -908,27 +862,9 @@ String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Databas
     Stem = QStringLiteral("picture");
   // A long page name gives way before the control's, which tells the pictures apart.
   Stem = FitFileStem(Page, QChar('_') + Stem + QStringLiteral("_9999.jpg")) + QChar('_') + Stem;
-  // A name another picture of this export has is taken, and so is one a
-  // file of the folder has, unless it is a picture of the set saved before
-  // under this name, which this one replaces.
-  if (!FOldPicturesRead) {
-    FOldPicturesRead = true;
-    const String Whole = ChangeFileExt(ExtractFileName(Filename()), String());
-    if (FMultiPageRun) {
-      const String Folder = IncludeTrailingPathDelimiter(ExtractFilePath(ExpandFileName(Filename())));
-      for (Integer I = 1; FileExists(Folder + Whole + QStringLiteral("%1.html").arg(I)); ++I)
-        FOldPictures << QRHTMLPicturesOf(Folder + Whole + QStringLiteral("%1.html").arg(I), Whole);
-    } else if (!Filename().isEmpty()) {
-      FOldPictures = QRHTMLPicturesOf(ExpandFileName(Filename()), Whole);
-    }
-  }
-  auto Taken = [&](const String& File) {
-    if (FPictureNames.contains(File.toLower()))
-      return true;
-    String Src;
-    const String Path = ExpandFileName(PicturePath(File, Src));
-    return PathExists(Path) && !FOldPictures.contains(Path);
-  };
+  // A name another picture of this export has is taken; a file of the
+  // folder at a free one is replaced.
+  auto Taken = [&](const String& File) { return FPictureNames.contains(File.toLower()); };
   // However long the page's name, the picture's fits a file name.
   auto Named = [&](const String& Tail) { return FitFileStem(Stem, Tail) + Tail; };
   String File = Named(QStringLiteral(".jpg"));

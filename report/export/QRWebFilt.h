@@ -213,8 +213,6 @@ private:
   Integer FNextPicnum = 0;
   QHash<const TControl*, String> FPictureFiles;
   QHash<String, bool> FPictureNames;   // lower case
-  QStringList FOldPictures;            // of the set saved before under the name
-  bool FOldPicturesRead = false;
   Integer FNextTextNum = 0;
   Integer FPageMaxY = 0;
   bool HTMFirstPage = true;
@@ -248,9 +246,6 @@ String QRHTMLText(const String& S);
 String QRColorToHTML(TColor C);
 // A relative link: each folder and file name percent-encoded.
 String QRHTMLRelativeURL(const String& RelativePath);
-// The pictures an HTML file saved before under the name HtmlFile shows,
-// those named from Stem as an export names them: the files of its set.
-QStringList QRHTMLPicturesOf(const String& HtmlFile, const String& Stem);
 // The style rule of a box with rounded corners and an optional shadow.
 String QRRoundedRule(const String& Id, Integer R, bool Shadow);
 

@@ -1026,11 +1026,8 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
   TMadeFiles Made(htmfile);
   const String Base = ChangeFileExt(ExtractFileName(htmfile), String());
   // The pictures of the document saved before under the name are replaced;
-  // those this one does not have go with it.
-  const QStringList Old = QRHTMLPicturesOf(ExpandFileName(htmfile), Base);
-  WriteHTML(&Html, ExtractFilePath(ExpandFileName(htmfile)), Base, Made, Old);
-  for (const String& Picture : Old)
-    Made.Retire(Picture);
+  // those this one does not have go with it (TMadeFiles).
+  WriteHTML(&Html, ExtractFilePath(ExpandFileName(htmfile)), Base, Made);
   Made.StageReplacing(htmfile, Html.Bytes());
   Made.Keep();
 }
@@ -1043,12 +1040,11 @@ void TQRXDocument::SaveAsHTMLStream(TStream* htmstream)
   if (Base.isEmpty())
     Base = QStringLiteral("report");
   TMadeFiles Made;
-  WriteHTML(htmstream, IncludeTrailingPathDelimiter(GetCurrentDir()), Base, Made, {});
+  WriteHTML(htmstream, IncludeTrailingPathDelimiter(GetCurrentDir()), Base, Made);
   Made.Keep();
 }
 
-void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& Base, TMadeFiles& Made,
-                             const QStringList& Old)
+void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& Base, TMadeFiles& Made)
 {
   const Extended PPMM = QrxdScreenPixelsPerMM;
   QStringList Out;
@@ -1170,17 +1166,10 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           const Integer W = QrxdPx(I->Width() * (Xs > 0 ? Xs : 25.4 / 96) * PPMM);
           const Integer H = QrxdPx(I->Height() * (Ys > 0 ? Ys : 25.4 / 96) * PPMM);
           // Named from the document's name and its place in it: a save
-          // again replaces the pictures of the one before; a file of
-          // another under the name is kept and the picture takes the next.
+          // again replaces the pictures of the one before, and a file at
+          // the name whoever wrote it.
           const String Image = QStringLiteral("_image") + QString::number(NextImage++);
-          const String Stem = FitFileStem(Base, Image + QStringLiteral("_9999.png")) + Image;
-          String Name;
-          for (Integer Try = 0;; ++Try) {
-            Name = Stem + (Try ? QStringLiteral("_%1").arg(Try) : String()) + QStringLiteral(".png");
-            const String Path = ExpandFileName(Dir + Name);
-            if (!Made.Staged(Path) && (!PathExists(Path) || Old.contains(Path)))
-              break;
-          }
+          const String Name = FitFileStem(Base, Image + QStringLiteral("_9999.png")) + Image + QStringLiteral(".png");
           Made.Stage(Dir + Name, I->PngBytes());
           Out << QStringLiteral("<img style=\"position:absolute;left:%1px;top:%2px;width:%3px;height:%4px\" "
                                 "src=\"%5\" alt=\"\"/>")

@@ -259,7 +259,7 @@ private:
                     const String& Text) const;
   std::unique_ptr<TBitmap> RenderOneThumb(Integer pagenum, const TRect& thumbRect) const;
   // Old: the pictures of the set saved before under the name, replaced.
-  void WriteHTML(TStream* Out, const String& Dir, const String& Base, TMadeFiles& Made, const QStringList& Old);
+  void WriteHTML(TStream* Out, const String& Dir, const String& Base, TMadeFiles& Made);
   void Run(TCustomQRReport* QReport, const String& Title, const std::function<void(TQRExportFilter*)>& Export,
            bool Modal);
 

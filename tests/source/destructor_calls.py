@@ -109,7 +109,6 @@ REVIEWED = {
     "TList": {"Clear": "its own items; Notify here is TList's, which does nothing"},
     "TObjectList": {"Clear": "deletes its own items; each destructor answers for itself"},
     "TComponentList": {"Clear": "deletes or lets go of its own items; each destructor answers for itself"},
-    "TMadeFiles": {"Remove": "unlinks the files it made"},
     "Variant": {"Release": "drops a reference count"},
     "TZipFile": {"Release": "discards the archive in libzip"},
     "TDataSet": {"DestroyFields": "its sources are gone by now: the field list's change reaches no link",

@@ -47,7 +47,7 @@ REVIEWED = {
     "TLinePainter": "the text alignment of a canvas put back",
     "TUnreflectedCanvas": "the canvas transform put back",
     "TRichLayoutRelease": "the rich edit's layout freed",
-    "TTempLock": "the lock file unlinked and closed by its path made beforehand, system calls",
+    "TFolderLock": "the folder and its lock file closed, system calls",
 }
 
 

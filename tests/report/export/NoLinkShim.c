@@ -1,12 +1,16 @@
 // NoLinkShim.c: preloaded into a save, it makes the file system look like
 // many network and user-space ones: no hard links (EPERM), no nameless
-// files (EOPNOTSUPP) and no rename flags (EINVAL).
+// files (EOPNOTSUPP), no rename flags (EINVAL), and, as a network file
+// system's, no exclusive lock of a folder (EBADF: it is not open for
+// writing).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #define REFUSE_TMPFILE(flags)                                                                                          \
@@ -84,4 +88,17 @@ int renameat2(int fromdir, const char* from, int todir, const char* to, unsigned
     return -1;
   }
   return renameat(fromdir, from, todir, to);
+}
+
+int flock(int fd, int operation)
+{
+  struct stat st;
+  if ((operation & LOCK_EX) && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EBADF;
+    return -1;
+  }
+  static int (*next)(int, int);
+  if (!next)
+    next = (int (*)(int, int))dlsym(RTLD_NEXT, "flock");
+  return next(fd, operation);
 }

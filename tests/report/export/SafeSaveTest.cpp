@@ -61,14 +61,18 @@ std::map<QString, TSaveSeen> ReadTrace(const QString& Log, const QString& Dir)
 {
   static const QRegularExpression Open(QString::fromLatin1(R"re(^\d+\s+openat\(AT_FDCWD, "([^"]+)", ([^,)]+).*= (\d+)$)re"));
   static const QRegularExpression Sync(QString::fromLatin1(R"re(^\d+\s+f(?:data)?sync\((\d+)\)\s+= 0$)re"));
-  static const QRegularExpression Rename(QString::fromLatin1(R"re(^\d+\s+rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]+)", (?:AT_FDCWD, )?"([^"]+)".*= 0$)re"));
+  // Names are given in the folder's descriptor or from the working folder.
+  static const QRegularExpression Rename(QString::fromLatin1(R"re(^\d+\s+rename(?:at2?)?\((?:(AT_FDCWD|\d+), )?"([^"]+)", (?:(AT_FDCWD|\d+), )?"([^"]+)".*= 0$)re"));
   // A file made without a name takes its temporary one by a link.
-  static const QRegularExpression Link(QString::fromLatin1(R"re(^\d+\s+linkat\(AT_FDCWD, "/proc/self/fd/(\d+)", AT_FDCWD, "([^"]+)".*= 0$)re"));
+  static const QRegularExpression Link(QString::fromLatin1(R"re(^\d+\s+linkat\(AT_FDCWD, "/proc/self/fd/(\d+)", (AT_FDCWD|\d+), "([^"]+)".*= 0$)re"));
   std::map<QString, QString> FdPath;     // descriptor → path, while open
   std::map<QString, bool> FdSynced;      // nameless file's descriptor → flushed
   std::map<QString, bool> TempSynced;    // temporary file → flushed
   std::map<QString, TSaveSeen> Seen;     // final name → what happened
   QString PendingFolder;                 // a rename waiting for its folder's flush
+  const auto In = [&](const QString& Dir, const QString& Name) {
+    return Dir.isEmpty() || Dir == QStringLiteral("AT_FDCWD") ? Name : FdPath[Dir] + QLatin1Char('/') + Name;
+  };
   QFile F(Log);
   if (!F.open(QIODevice::ReadOnly))
     return Seen;
@@ -78,7 +82,7 @@ std::map<QString, TSaveSeen> ReadTrace(const QString& Log, const QString& Dir)
       FdPath[M.captured(3)] = Nameless ? QString() : M.captured(1);
       FdSynced[M.captured(3)] = false;
     } else if (auto M = Link.match(L); M.hasMatch()) {
-      TempSynced[M.captured(2)] = FdSynced[M.captured(1)];
+      TempSynced[In(M.captured(2), M.captured(3))] = FdSynced[M.captured(1)];
     } else if (auto M = Sync.match(L); M.hasMatch()) {
       FdSynced[M.captured(1)] = true;
       const QString Path = FdPath[M.captured(1)];
@@ -89,8 +93,8 @@ std::map<QString, TSaveSeen> ReadTrace(const QString& Log, const QString& Dir)
           if (S.Renamed)
             S.FolderSynced = true;
     } else if (auto M = Rename.match(L); M.hasMatch()) {
-      TSaveSeen& S = Seen[M.captured(2)];
-      S.Synced = TempSynced[M.captured(1)];
+      TSaveSeen& S = Seen[In(M.captured(3), M.captured(4))];
+      S.Synced = TempSynced[In(M.captured(1), M.captured(2))];
       S.Renamed = true;
       S.FolderSynced = false;
     }
