@@ -630,6 +630,12 @@ public:
   void SetPrintBefore(bool Value);
   bool PrintIfEmpty() const { return FController->PrintIfEmpty(); }
   void SetPrintIfEmpty(bool Value) { FController->SetPrintIfEmpty(Value); }
+  // A function named like the band in the report's environment, whose text
+  // GetLocalFunctionText gives; no band here has one, a descendant may.
+  virtual void AddLocalFunction();
+  virtual void DeleteLocalFunction();
+  virtual String GetLocalFunctionText() const { return String(); }
+  bool LocalVarCreated = false;
 
 protected:
   virtual std::unique_ptr<TQRCustomController> CreateController();

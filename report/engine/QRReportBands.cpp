@@ -1071,6 +1071,27 @@ void TQRControllerBand::SetMaster(TComponent* Value)
   }
 }
 
+void TQRControllerBand::AddLocalFunction()
+{
+  const String Text = GetLocalFunctionText();
+  if (Text.isEmpty() || !ParentReport() || Name().isEmpty())
+    return;
+  // A function of that name the report already has stays its own.
+  TQREvEnvironment* Env = ParentReport()->Functions();
+  if (Env->IndexOf(Name().toUpper()) >= 0)
+    return;
+  Env->AddFunction(Name(), Text);
+  LocalVarCreated = true;
+}
+
+void TQRControllerBand::DeleteLocalFunction()
+{
+  if (!LocalVarCreated || !ParentReport())
+    return;
+  ParentReport()->Functions()->DeleteFunction(Name());
+  LocalVarCreated = false;
+}
+
 void TQRControllerBand::Notification(TComponent* AComponent, TOperation Operation)
 {
   inherited::Notification(AComponent, Operation);
