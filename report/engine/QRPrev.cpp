@@ -101,6 +101,11 @@ TQRStandardPreview::TQRStandardPreview(TComponent* AOwner, TQRPrinter* aQRPrinte
     QRPreviewPageAvailable(QRPreview, PageCount());
 }
 
+TQRStandardPreview* TQRStandardPreview::CreatePreview(TComponent* AOwner, TQRPrinter* aQRPrinter)
+{
+  return new TQRStandardPreview(AOwner, aQRPrinter);
+}
+
 TQRStandardPreview::~TQRStandardPreview()
 {
   // The children go after this part of the form: their events must not
@@ -902,14 +907,14 @@ void TQRStandardPreview::SetupFromController(TQRPreviewController* prevcon)
 
 TWinControl* TQRStandardPreviewInterface::Show(TQRPrinter* AQRPrinter)
 {
-  auto* Form = new TQRStandardPreview(Application, AQRPrinter);
+  auto* Form = TQRStandardPreview::CreatePreview(Application, AQRPrinter);
   Form->Show();
   return Form;
 }
 
 TWinControl* TQRStandardPreviewInterface::ShowModal(TQRPrinter* AQRPrinter)
 {
-  auto* Form = new TQRStandardPreview(Application, AQRPrinter);
+  auto* Form = TQRStandardPreview::CreatePreview(Application, AQRPrinter);
   Form->ShowModal();
   return Form;
 }

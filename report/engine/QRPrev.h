@@ -129,6 +129,9 @@ class TQRStandardPreview : public TForm {
 public:
   TQRStandardPreview(TComponent* AOwner, TQRPrinter* aQRPrinter);
   ~TQRStandardPreview() override;
+  // The window over the job, shaped by its report's preview settings; AOwner
+  // frees it, or it frees itself when closed.
+  static TQRStandardPreview* CreatePreview(TComponent* AOwner, TQRPrinter* aQRPrinter);
 
   TQRPrinter* QRPrinter() const { return FQRPrinter; }
   // The report the job belongs to, nullptr for a loaded or bare job.

@@ -250,6 +250,12 @@ void TQRBandSize::SetHeight(Extended Value)
   SetParentSizes();
 }
 
+void TQRBandSize::SetNativeHeight(Extended Value)
+{
+  FLength = Value;
+  SetParentSizes();
+}
+
 void TQRBandSize::SetWidth(Extended Value)
 {
   FWidth = ToNative(Value, true);
@@ -784,11 +790,12 @@ Integer TCustomQRReport::TextHeight(TFont* aFont, const String& /*aText*/) const
   return MeasureText(aFont, QStringLiteral("A")).cy;
 }
 
+// A child band printing as a page footer is counted with its parent only.
 void TCustomQRReport::ResetPageFooterSize()
 {
   FPageFooterSize = 0;
   for (TQRCustomBand* B : FBandList) {
-    if (B->BandType() != rbPageFooter || !B->BandEnabled())
+    if (B->BandType() != rbPageFooter || !B->BandEnabled() || dynamic_cast<TQRChildBand*>(B))
       continue;
     FPageFooterSize += B->Size()->Height();
     TQRCustomBand* C = B->ChildBand();
@@ -796,6 +803,18 @@ void TCustomQRReport::ResetPageFooterSize()
       if (C->BandEnabled())
         FPageFooterSize += C->Size()->Height();
   }
+}
+
+void TCustomQRReport::KeepPageFooterOnSheet(TQRCustomBand* Band)
+{
+  Extended Need = Band->Size()->Height();
+  TQRCustomBand* C = Band->ChildBand();
+  for (int Guard = 0; C && Guard < 1000; ++Guard, C = C->ChildBand())
+    if (C->BandEnabled())
+      Need += C->Size()->Height();
+  const Integer Top = RoundInt(FPage->Length() - FPage->BottomMargin()) - RoundInt(Need);
+  if (FCurrentY > Top)
+    FCurrentY = Top;
 }
 
 void TCustomQRReport::SetUnits(TQRUnit Value)
@@ -949,6 +968,17 @@ void TCustomQRReport::CreateReport(bool Continuing)
     FAllDataSets.reset();
     FAvailable = true;
   });
+  // Every run starts from the heights the design gave the bands: a height
+  // a band takes in BeforePrint holds for this run only, and the bands stand
+  // where the design put them afterwards.
+  std::vector<std::pair<TQRCustomBand*, Extended>> Designed;
+  for (TQRCustomBand* B : FBandList)
+    Designed.emplace_back(B, B->Size()->NativeHeight());
+  const bool WasModified = FModified;
+  ScopeExit Replace([&] {
+    RestoreHeights(Designed);
+    FModified = WasModified;
+  });
   // Entry n of the link list is page n of this run, not of an earlier one.
   if (UsePreviewLinks && !Continuing) {
     FPageLinkInfoList = std::make_unique<TQRPageInfoList>();
@@ -1063,6 +1093,15 @@ void TCustomQRReport::CreateReport(bool Continuing)
   }
   Unprepare();
   EndJob();
+}
+
+void TCustomQRReport::RestoreHeights(const std::vector<std::pair<TQRCustomBand*, Extended>>& Heights)
+{
+  for (TQRCustomBand* B : FBandList)
+    for (const auto& [Band, Height] : Heights)
+      if (Band == B && B->Size()->NativeHeight() != Height)
+        B->Size()->SetNativeHeight(Height);
+  SetBandValues();
 }
 
 void TCustomQRReport::RunController() { FController->Execute(); }

@@ -156,6 +156,9 @@ public:
   void SetLength(Extended Value) { SetHeight(Value); }
   Extended Width() const { return Converted(FWidth, true); }
   void SetWidth(Extended Value);
+  // The height in tenths of a millimetre, whatever the units.
+  Extended NativeHeight() const { return FLength; }
+  void SetNativeHeight(Extended Value);
 
 protected:
   std::vector<Extended*> StoredValues() override { return {&FLength, &FWidth}; }
@@ -379,6 +382,7 @@ protected:
   // Prints the child band when its order matches one of Orders.
   void PrintChild(bool Before);
   void PrintControls();
+  bool InPageFooter() const;
   void ExportBackground();
   void ExportPlaceholder();
   TQRExportFilter* FPlaceholderFilter = nullptr;   // the export the count below is for
@@ -626,6 +630,12 @@ public:
   void SetPrintBefore(bool Value);
   bool PrintIfEmpty() const { return FController->PrintIfEmpty(); }
   void SetPrintIfEmpty(bool Value) { FController->SetPrintIfEmpty(Value); }
+  // A function named like the band in the report's environment, whose text
+  // GetLocalFunctionText gives; no band here has one, a descendant may.
+  virtual void AddLocalFunction();
+  virtual void DeleteLocalFunction();
+  virtual String GetLocalFunctionText() const { return String(); }
+  bool LocalVarCreated = false;
 
 protected:
   virtual std::unique_ptr<TQRCustomController> CreateController();
@@ -823,6 +833,9 @@ public:
   Integer TextWidth(TFont* aFont, const String& aText) const;
   Integer TextHeight(TFont* aFont, const String& aText) const;
   void ResetPageFooterSize();
+  // Raises a page footer that has grown past the room kept for it, so that
+  // it and its child bands end on the bottom margin.
+  void KeepPageFooterOnSheet(TQRCustomBand* Band);
 
   // Operations; a descendant may wrap them.
   virtual void Prepare();
@@ -991,6 +1004,8 @@ protected:
   void RetireJob();
   std::unique_ptr<std::vector<TDataSet*>> FormDataSets();
   void PrepareControls(bool Prepare);
+  // Gives the bands the heights held and places them again.
+  void RestoreHeights(const std::vector<std::pair<TQRCustomBand*, Extended>>& Heights);
   // Every printable on the report and its bands (through nested panels).
   void ForEachPrintable(const std::function<void(TQRPrintable*)>& Proc);
   TQRPrintable* BackgroundControl() const { return FBackgroundcontrol; }

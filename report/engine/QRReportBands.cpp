@@ -206,14 +206,30 @@ void TQRCustomBand::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integ
     const bool NewHeight = AHeight != Height();
     inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
     // A height the size pushes moves the bands below, unless the report is
-    // placing this band itself. A run (perhaps on another thread) stretches
-    // a band and gives its height back as it prints: the layout stays.
-    if (NewHeight && !FPlacing && FSize->ParentUpdating() && FParentReport && FParentReport->Available())
+    // placing this band itself; during a run the room kept for the page
+    // footer follows its height.
+    if (NewHeight && !FPlacing && FSize->ParentUpdating() && FParentReport) {
       FParentReport->SetBandValues();
+      if (!FParentReport->Available() && InPageFooter())
+        FParentReport->ResetPageFooterSize();
+    }
   }
   for (TQRPrintable* P : Printables())
     if (P->AlignToBand())
       P->ReceiveNotify(this, qrBandBoundsChanged);
+}
+
+// A page footer, or a band of a page footer's chain of child bands.
+bool TQRCustomBand::InPageFooter() const
+{
+  const TQRCustomBand* B = this;
+  for (int Guard = 0; Guard < 1000 && B; ++Guard) {
+    auto* C = dynamic_cast<const TQRChildBand*>(B);
+    if (!C)
+      return B->FQRBandType == rbPageFooter;
+    B = C->ParentBand();
+  }
+  return false;
 }
 
 void TQRCustomBand::Loaded()
@@ -442,6 +458,8 @@ void TQRCustomBand::Print()
     if (!FEnabled && FNotifyController)
       FNotifyController->NotifyClients(0);
   } else {
+    if (FQRBandType == rbPageFooter)
+      R.KeepPageFooterOnSheet(this);
     TQRPage& P = *R.Page();
     if (FQRBandType == rbSummary && P.Columns() > 1) {
       if (!FAlignToBottom) {
@@ -1051,6 +1069,27 @@ void TQRControllerBand::SetMaster(TComponent* Value)
     FParentReport->RebuildBandList();
     FParentReport->SetBandValues();
   }
+}
+
+void TQRControllerBand::AddLocalFunction()
+{
+  const String Text = GetLocalFunctionText();
+  if (Text.isEmpty() || !ParentReport() || Name().isEmpty())
+    return;
+  // A function of that name the report already has stays its own.
+  TQREvEnvironment* Env = ParentReport()->Functions();
+  if (Env->IndexOf(Name().toUpper()) >= 0)
+    return;
+  Env->AddFunction(Name(), Text);
+  LocalVarCreated = true;
+}
+
+void TQRControllerBand::DeleteLocalFunction()
+{
+  if (!LocalVarCreated || !ParentReport())
+    return;
+  ParentReport()->Functions()->DeleteFunction(Name());
+  LocalVarCreated = false;
 }
 
 void TQRControllerBand::Notification(TComponent* AComponent, TOperation Operation)

@@ -191,6 +191,11 @@ TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
   QrxbViewers().push_back(this);
 }
 
+TQRXStandardViewer* TQRXStandardViewer::CreatePreview(TComponent* AOwner)
+{
+  return new TQRXStandardViewer(AOwner);
+}
+
 TQRXStandardViewer::~TQRXStandardViewer()
 {
   OnResize = nullptr;
@@ -641,7 +646,7 @@ void TQRXStandardViewer::FormKeyDown(TObject*, Word& Key, TShiftState Shift)
 // ---------------------------------------------------------------------------
 
 TQRXMLStandardPreviewInterface::TQRXMLStandardPreviewInterface(TComponent* Owner)
-    : TQRXMLPreviewInterface(Owner), FStandPrev(new TQRXStandardViewer(Application))
+    : TQRXMLPreviewInterface(Owner), FStandPrev(TQRXStandardViewer::CreatePreview(Application))
 {
 }
 

@@ -46,6 +46,8 @@ class TQRXStandardViewer : public TForm {
 public:
   explicit TQRXStandardViewer(TComponent* AOwner);
   ~TQRXStandardViewer() override;
+  // The viewer with every command off until a document's first page.
+  static TQRXStandardViewer* CreatePreview(TComponent* AOwner);
 
   void SetDocument(TQRXDocument* aDoc);
   TQRXDocument* Document() const { return FQRXDocument; }
@@ -118,6 +120,8 @@ public:
   TOpenDialog* Open1 = nullptr;
 
   Integer PageNumber = 1;
+  // Kept for the caller; printing always takes the report's own settings.
+  bool UseQRPrinterSetup = false;
   // Where Print puts the pages instead of the printer; empty: the printer.
   String PrintFileName;
 

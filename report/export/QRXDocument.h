@@ -148,6 +148,9 @@ public:
   void AddHint(const String& controlName, const String& hintText);
   String GetHint(const String& cName) const;
   void FireEvent(TPrevEventType eventNum, const String& cName, const String& CText, Integer rec);
+  // A document is read from its file or stream: there is no connection to
+  // choose, so this does nothing.
+  void ShowConnectionDlg() {}
 
   TCustomQRReport* Report() const { return FCurrentQR; }
   void SetReport(TCustomQRReport* Value);

@@ -1006,6 +1006,27 @@ TEST_F(PreviewTest, PrinterSetupChoicesReachTheJob)
 
 // How the report chooses its preview window: its own settings, or those of
 // a preview controller when it has one.
+// Made by its own name, the window belongs to its owner, shows the job it
+// was given and takes a bare job's settings: maximised, thumbnails and
+// search shown, zoom 100; a finished job's pages are there at once.
+TEST_F(PreviewTest, CreatePreviewShowsTheJobItWasGiven)
+{
+  TQRPrinter Job(nullptr);
+  RunMarkedPages(Job, 4);
+  TComponent Owner(nullptr);
+  TQRStandardPreview* F = TQRStandardPreview::CreatePreview(&Owner, &Job);
+  ASSERT_NE(F, nullptr);
+  EXPECT_EQ(F->Owner(), &Owner);
+  EXPECT_EQ(F->QRPrinter(), &Job);
+  EXPECT_EQ(F->QRPreview->QRPrinter(), &Job);
+  EXPECT_EQ(F->WindowState(), wsMaximized);
+  EXPECT_TRUE(F->Tabs->Visible());
+  EXPECT_TRUE(F->FindButton->Visible());
+  EXPECT_EQ(F->QRPreview->Zoom(), 100);
+  EXPECT_EQ(F->ThumbGrid->RowCount(), 4);
+  EXPECT_TRUE(F->Print->Enabled());
+}
+
 TEST_F(PreviewTest, ReportSettingsShapeThePreviewWindow)
 {
   struct TCase {

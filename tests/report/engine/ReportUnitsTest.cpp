@@ -186,6 +186,54 @@ TEST_F(ReportUnitsTest, PrintableSizeFollowsZoom)
 // A band given a new height at run time, from code or through its size,
 // moves every band below it by the difference and leaves those above; the
 // bands stay stacked, each where the one above ends.
+namespace {
+
+// A sub-detail that gives its local function a text.
+class TTextSubDetail : public TQRSubDetail {
+public:
+  using TQRSubDetail::TQRSubDetail;
+  String GetLocalFunctionText() const override { return Text; }
+  String Text;
+};
+
+} // namespace
+
+// A controller band registers a function named like itself only where it
+// gives a text, never over one the report has, and removes only its own.
+TEST(QRControllerBand, LocalFunctionOnlyWhereTheBandGivesItsText)
+{
+  struct TCase { const char* Text; bool ReportHasName; bool Registered; };
+  const TCase Cases[] = {{"", false, false}, {"2 * 3", false, true}, {"2 * 3", true, false}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Text << (C.ReportHasName ? ", the report has the name" : ""));
+    TQRReport Report(nullptr);
+    auto* Band = new TTextSubDetail(&Report);
+    Band->SetName(QStringLiteral("Lines"));
+    Band->SetParent(&Report);
+    Band->Text = QString::fromLatin1(C.Text);
+    TQREvEnvironment& Env = *Report.Functions();
+    if (C.ReportHasName)
+      Env.AddFunction(QStringLiteral("LINES"), QStringLiteral("7"));
+    const Integer Before = Env.Count();
+    Band->AddLocalFunction();
+    EXPECT_EQ(Band->LocalVarCreated, C.Registered);
+    EXPECT_EQ(Env.Count(), Before + (C.Registered ? 1 : 0));
+    EXPECT_EQ(Env.IndexOf(QStringLiteral("LINES")) >= 0, C.Registered || C.ReportHasName);
+    Band->DeleteLocalFunction();
+    EXPECT_FALSE(Band->LocalVarCreated);
+    EXPECT_EQ(Env.Count(), Before);
+    EXPECT_EQ(Env.IndexOf(QStringLiteral("LINES")) >= 0, C.ReportHasName);
+  }
+  // The engine's own bands give no text.
+  TQRReport Report(nullptr);
+  auto* Sub = new TQRSubDetail(&Report);
+  Sub->SetName(QStringLiteral("Sub"));
+  Sub->SetParent(&Report);
+  Sub->AddLocalFunction();
+  EXPECT_FALSE(Sub->LocalVarCreated);
+  EXPECT_LT(Report.Functions()->IndexOf(QStringLiteral("SUB")), 0);
+}
+
 TEST(QRBandPlaces, ABandsNewHeightMovesEveryBandBelow)
 {
   const TQRBandType Types[] = {rbTitle, rbColumnHeader, rbDetail, rbSummary, rbPageFooter};

@@ -436,6 +436,23 @@ TEST(XmlDocument, SearchFindsTextsByCase)
   EXPECT_GT(Red, 20);
 }
 
+// Asked for its connection dialog, a document shows nothing and keeps what
+// it read.
+TEST(XmlDocument, ShowConnectionDlgLeavesTheDocument)
+{
+  TFont F;
+  F.SetName(QStringLiteral("Arial"));
+  const QByteArray Bytes = QrxOnePage([&](TQRXDocumentFilter& W) {
+    W.TextOut(100, 100, &F, clWhite, taLeftJustify, QStringLiteral("Цех 3"));
+  });
+  TQRXDocument Doc(nullptr);
+  ASSERT_TRUE(Doc.LoadXMLText(Bytes));
+  const QImage Before = Doc.RenderPageImage(0, 100)->Image();
+  Doc.ShowConnectionDlg();
+  EXPECT_EQ(Doc.Pagecount(), 1);
+  EXPECT_EQ(Doc.RenderPageImage(0, 100)->Image(), Before);
+}
+
 // HTML: well-formed (read as XML by libxml2), UTF-8 as declared, texts
 // escaped, the picture beside the file; PDF: clean for qpdf, every text
 // (Cyrillic too) back from pdftotext, pages kept.

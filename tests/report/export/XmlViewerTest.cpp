@@ -122,6 +122,41 @@ TEST_F(XmlViewerTest, TextsAreRussian)
   SetFileDialogHook(Old);
 }
 
+// Made by its own name, the viewer waits for a document with its commands
+// off but Close; a finished document turns them on.
+TEST_F(XmlViewerTest, CreatePreviewStartsWithItsCommandsOff)
+{
+  const std::unique_ptr<TQRXStandardViewer> W(TQRXStandardViewer::CreatePreview(nullptr));
+  EXPECT_EQ(W->PageNumber, 1);
+  EXPECT_FALSE(W->UseQRPrinterSetup);
+  const std::vector<TControl*> Commands = {W->ZoomFit, W->ZoomToWidth, W->Zoom100, W->ZoomPickButton,
+                                           W->FirstPage, W->PreviousPage, W->nextpage, W->LastPage,
+                                           W->Print, W->PrintSetup, W->SaveReport, W->LoadReport,
+                                           W->copybutton, W->cancelbutton};
+  for (TControl* C : Commands)
+    EXPECT_FALSE(C->Enabled()) << C->Name().toStdString();
+  EXPECT_TRUE(W->ExitButton->Enabled());
+  W->SetDocument(Doc.get());
+  W->ReportCompleted(Doc->Pagecount());
+  for (TControl* C : Commands)
+    EXPECT_EQ(C->Enabled(), C != W->cancelbutton) << C->Name().toStdString();
+}
+
+// UseQRPrinterSetup is kept for the caller and changes nothing: printing
+// takes the document's own pages either way.
+TEST_F(XmlViewerTest, UseQRPrinterSetupIsKeptAndNotApplied)
+{
+  for (const bool Use : {false, true}) {
+    SCOPED_TRACE(Use);
+    V->UseQRPrinterSetup = Use;
+    V->PrintFileName = Dir.filePath(QStringLiteral("use%1.pdf").arg(int(Use)));
+    gui_test::Click(V->Print, QPoint(10, 10));
+    EXPECT_EQ(V->UseQRPrinterSetup, Use);
+    const String Info = RunReader(QStringLiteral("pdfinfo"), {V->PrintFileName}).Out;
+    EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Pages:\\s+10\\n")))) << Info.toStdString();
+  }
+}
+
 TEST_F(XmlViewerTest, PagingKeysThumbnailsAndGoTo)
 {
   EXPECT_EQ(QrxvPanel(V, 1), QStringLiteral("Страница 1 из 10"));
