@@ -45,7 +45,7 @@ String LockChildren(TADOConnection* Db, const TChildrenAsRead& Children, const V
 String NotDeletedText()
 {
   return QStringLiteral("Запись не удалена: пока окно было открыто, другой пользователь изменил её или связанные "
-                        "с ней записи так, что удалять её нельзя. Ничего не удалено; список прочитан заново.");
+                        "с ней записи так, что удалять её нельзя. Ничего не удалено.");
 }
 
 namespace {
@@ -64,23 +64,25 @@ bool DeleteRowAsRead(TDataSet* List, const String& DeleteSql, const std::functio
   TADOConnection* Db = DataModule6->ADO_DB;
   const String Table = From.match(DeleteSql).captured(1);
   const Variant Id = List->FieldByName(QStringLiteral("id"))->Value();
-  QStringList Columns;
-  std::vector<Variant> AsRead;
-  if (auto* Data = dynamic_cast<TCustomADODataSet*>(List))
-    Data->ColumnsAsRead(Table, Columns, AsRead);
+  // What the list shows of the row, joined and computed columns included,
+  // read again by the list's own statement.
+  auto* Data = dynamic_cast<TCustomADODataSet*>(List);
+  std::vector<Variant> AsShown = Data ? Data->RowAsShown() : std::vector<Variant>();
   std::vector<String> Seen;
   for (const TChildrenAsRead& C : Children)
     Seen.push_back(VarToStr(List->FieldByName(C.Field)->Value()));
   while (true) {
     TRowNow Outcome = TRowNow::AsRead;
-    std::vector<Variant> Now;
+    std::vector<Variant> Now, ShownNow;
     std::vector<String> SeenNow;
     try {
       RunInTransaction(
         [&] {
-          Outcome = LockRowAsRead(Db, Table, QStringLiteral("id = ?"), {VariantParam(Id)}, Columns, AsRead, Now);
+          Outcome = LockRowAsRead(Db, Table, QStringLiteral("id = ?"), {VariantParam(Id)}, {}, {}, Now);
           if (Outcome == TRowNow::Deleted)
             return;
+          if (Data)
+            Outcome = Data->RowAsShownNow(Table, AsShown, ShownNow);
           for (std::size_t I = 0; I < Children.size(); ++I) {
             SeenNow.push_back(LockChildren(Db, Children[I], Id));
             if (SeenNow.back() != Seen[I])
@@ -93,8 +95,18 @@ bool DeleteRowAsRead(TDataSet* List, const String& DeleteSql, const std::functio
         },
         Db);
     } catch (const ENotDeleted&) {
-      Application->MessageBox(NotDeleted.isEmpty() ? NotDeletedText() : NotDeleted, QStringLiteral("Ошибка"),
-                              MB_OK | MB_ICONERROR);
+      // The list is read again before the box, and a text that tells the
+      // outcome says so only once it was.
+      String Text = NotDeleted.isEmpty() ? NotDeletedText() : NotDeleted;
+      bool Reread = true;
+      try {
+        ReopenAtRow(List);
+      } catch (const Exception&) {
+        Reread = false;
+      }
+      if (Reread && Text.endsWith(QStringLiteral("Ничего не удалено.")))
+        Text += QStringLiteral(" Список прочитан заново.");
+      Application->MessageBox(Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
       return false;
     }
     if (Outcome == TRowNow::AsRead)
@@ -102,7 +114,7 @@ bool DeleteRowAsRead(TDataSet* List, const String& DeleteSql, const std::functio
     if (!WriteOverNow(Outcome, true))
       return false;
     // Chosen knowingly: the row as it is now, and only as that.
-    AsRead = std::move(Now);
+    AsShown = std::move(ShownNow);
     Seen = std::move(SeenNow);
   }
 }

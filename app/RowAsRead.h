@@ -58,15 +58,18 @@ struct TChildrenAsRead {
 String LockChildren(TADOConnection* Db, const TChildrenAsRead& Children, const Variant& Id);
 
 // "Удалить" of the current row of List. In one transaction the row of the
-// table DeleteSql names ("delete from T ...") is locked and compared with
-// every column of T the list read of it, and its Children with what the
-// list read of them; only then does Delete run, answering how many rows
+// table DeleteSql names ("delete from T ...") is locked, and the list's row
+// is read again by the list's own statement and compared with everything
+// it showed (columns of joined tables, renamed and computed ones included),
+// its Children with what the list read of them; only then does Delete run, answering how many rows
 // its statement deleted. A row deleted meanwhile is told and nothing runs;
 // a row (or its children) changed meanwhile is asked about, and deleted
 // only when the user chooses to, as it is now. A Delete that deletes no
 // row (the statement's own condition: a line posted meanwhile) undoes
-// everything it did and is told in Russian: NotDeleted, which says why, or
-// NotDeletedText. Answers whether the row was deleted.
+// everything it did and is told in Russian, once the list is read again:
+// NotDeleted, which says why, or NotDeletedText; a text that ends telling
+// the outcome ("Ничего не удалено.") is followed by whether the list was
+// read again. Answers whether the row was deleted.
 bool DeleteRowAsRead(TDataSet* List, const String& DeleteSql, const std::function<Int64()>& Delete,
                      const String& NotDeleted = String(), const std::vector<TChildrenAsRead>& Children = {});
 // The message of a delete whose statement found the row outside its

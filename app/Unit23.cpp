@@ -19,6 +19,8 @@
 #include <QDebug>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 TForm23* Form23 = nullptr;
 TSignedInUser SignedInUser;
 
@@ -117,15 +119,49 @@ String ConnectionLostText(const String& ConnectionString)
                         "Проверьте, что сервер работает, и повторите действие: программа подключится снова.");
 }
 
-String CommitOutcomeUnknownText(const String& ConnectionString, bool ListReread)
+String CommitOutcomeUnknownText(const String& ConnectionString, bool ListReread, bool WindowClosed)
 {
+  String Check;
+  if (!ListReread)
+    Check = QStringLiteral("Откройте список заново и проверьте по нему, что записано, прежде чем повторять.");
+  else if (WindowClosed)
+    Check = QStringLiteral("Окно закрыто, список прочитан с сервера заново: откройте его и проверьте по нему, что "
+                           "записано, прежде чем повторять.");
+  else
+    Check = QStringLiteral("Список прочитан с сервера заново: проверьте по нему, что записано, прежде чем повторять.");
   return QStringLiteral("Связь с сервером прервалась, когда запись уже ушла на сервер: записано ли, узнать не удалось. ") +
-         (ListReread ? QStringLiteral("Список прочитан с сервера заново: проверьте по нему, что записано, прежде чем "
-                                      "повторять.")
-                     : QStringLiteral("Откройте список заново и проверьте по нему, что записано, прежде чем "
-                                      "повторять.")) +
+         Check +
          QStringLiteral("\n\nСервер базы данных: ") + ConnectionTargetText(ConnectionTargetOf(ConnectionString)) +
          QStringLiteral(". Программа подключится снова при следующем действии.");
+}
+
+// A statement the server stopped before its end (its time out, a cancel,
+// a conflict with another user's transaction): the transaction is undone
+// whole. The driver may pass the state on as a general one: the server's
+// words (English or Russian) tell it then.
+static String StoppedStatementReason(const String& SqlState, const String& Message)
+{
+  auto Says = [&](std::initializer_list<const char*> Words) {
+    return std::any_of(Words.begin(), Words.end(),
+                       [&](const char* W) { return Message.contains(QString::fromUtf8(W), Qt::CaseInsensitive); });
+  };
+  const bool Cancelled = SqlState == QLatin1String("57014") || SqlState == QLatin1String("HY008") ||
+                         Says({"canceling statement due to", "выполнение оператора отменено"});
+  if (Cancelled && Says({"statement timeout", "тайм-аута"}))
+    return QStringLiteral("Сервер базы данных прервал это действие: оно шло дольше, чем сервер ждёт одну команду. "
+                          "Повторите действие позже.");
+  if (Cancelled)
+    return QStringLiteral("Сервер базы данных прервал это действие: его выполнение отменили на сервере. "
+                          "Повторите действие.");
+  if (SqlState == QLatin1String("40001") || Says({"could not serialize access", "не удалось сериализовать"}))
+    return QStringLiteral("Сервер базы данных не принял это действие: те же данные в это же время менял другой "
+                          "пользователь. Повторите действие.");
+  if (SqlState == QLatin1String("40P01") || Says({"deadlock detected", "взаимоблокировка"}))
+    return QStringLiteral("Сервер базы данных прервал это действие: оно и действие другого пользователя ждали друг "
+                          "друга. Повторите действие.");
+  if (SqlState.startsWith(QLatin1String("40")) && SqlState != QLatin1String("40003"))
+    return QStringLiteral("Сервер базы данных прервал это действие и отменил его целиком. Повторите действие.");
+  return String();
 }
 
 String ServerRefusalReason(const Exception& E)
@@ -154,6 +190,8 @@ String ServerRefusalReason(const Exception& E)
       Db->Message().contains(QStringLiteral("тайм-аута блокировки")))
     return QStringLiteral("Сервер базы данных не принял это действие: данные, которые оно меняет или читает, "
                           "занял другой пользователь дольше, чем сервер ждёт. Повторите действие позже.");
+  if (const String Stopped = StoppedStatementReason(Db->SqlState(), Db->Message()); !Stopped.isEmpty())
+    return Stopped;
   // A server's word (an SQLSTATE, a rule's name) and the client's for it.
   struct TRule {
     const char* Key;
@@ -171,6 +209,11 @@ String ServerRefusalReason(const Exception& E)
     if (Db->SqlState() == QLatin1String(State.Key))
       return QStringLiteral("Сервер базы данных не принял это действие: ") + QString::fromUtf8(State.Text) +
              QStringLiteral(".\n\nПодробности: ") + Db->Message();
+  // Any other rule of the data's integrity (an exclusion, a restriction).
+  if (Db->SqlState().startsWith(QLatin1String("23")) && Db->SqlState() != QLatin1String("23514"))
+    return QStringLiteral("Сервер базы данных не принял это действие: оно нарушило бы правило целостности данных."
+                          "\n\nПодробности: ") +
+           Db->Message();
   if (Db->SqlState() != QLatin1String("23514"))
     return String();
   // The server names the rule it holds to; its own words stay out.

@@ -36,8 +36,9 @@ TConnectionTarget ConnectionTargetOf(const String& ConnectionString);
 String StartConnectionFailureText(const String& ConnectionString, const String& SqlState, const String& Reason);
 String ConnectionLostText(const String& ConnectionString);
 // The link went with COMMIT on its way: the server may have written all of
-// it. ListReread: the caller has read its list from the server again.
-String CommitOutcomeUnknownText(const String& ConnectionString, bool ListReread);
+// it. ListReread: the caller has read its list from the server again;
+// WindowClosed: the window that showed it is gone with the write.
+String CommitOutcomeUnknownText(const String& ConnectionString, bool ListReread, bool WindowClosed = false);
 // Why the server refused a statement, in the client's words, when it did so
 // for the user's rights (SQLSTATE 42501) or for a value its checks do not
 // take (23514); empty for any other error. The caller names the action.

@@ -451,13 +451,13 @@ void TellCommitOutcomeUnknown(TObject* Sender)
     ListClosed = ShowsList(Pressed);
   }
   TADOConnection* Db = DataModule6->ADO_DB;
-  bool Reread = !ListClosed;
   std::vector<TCustomADODataSet*> Open;
   // A row being typed into elsewhere keeps what was typed.
   for (Integer I = 0; I < Db->DataSetCount(); ++I)
     if (Db->DataSets(I)->Active() && Db->DataSets(I)->State() == dsBrowse)
       Open.push_back(Db->DataSets(I));
-  Reread = Reread && !Open.empty();
+  // The box says what was done: lists read again, the window closed.
+  bool Reread = !Open.empty();
   for (TCustomADODataSet* List : Open) {
     try {
       ReopenAtRow(List);
@@ -466,7 +466,7 @@ void TellCommitOutcomeUnknown(TObject* Sender)
       Reread = false;
     }
   }
-  Application->MessageBox(CommitOutcomeUnknownText(Db->ConnectionString(), Reread), QStringLiteral("Внимание"),
+  Application->MessageBox(CommitOutcomeUnknownText(Db->ConnectionString(), Reread, ListClosed), QStringLiteral("Внимание"),
                           MB_OK | MB_ICONWARNING);
 }
 

@@ -96,7 +96,7 @@ void TForm38::Button3Click(TObject*)
   }
   DeleteListRow(spec_in, QStringLiteral("delete from stk_stocks.spec_in where id=:id and not accept"),
                 QStringLiteral("Невозможно удалить строку: пока окно было открыто, другой пользователь принял её на "
-                               "склад. Ничего не удалено; список прочитан заново."));
+                               "склад. Ничего не удалено."));
 }
 
 // The order list shows whether the order still has unposted lines.

@@ -136,7 +136,7 @@ void TForm62::Button3Click(TObject*)
   }
   DeleteListRow(purchase_spec, QStringLiteral("delete from stk_purchase.purchase_spec where id=:id and state=0"),
                 QStringLiteral("Невозможно удалить строку: пока окно было открыто, другой пользователь взял её в "
-                               "закупку. Ничего не удалено; список прочитан заново."));
+                               "закупку. Ничего не удалено."));
 }
 
 void RegisterUnit62Classes()

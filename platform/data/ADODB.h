@@ -349,11 +349,15 @@ public:
   bool Prepared() const { return FPrepared; }
   void SetPrepared(bool Value) { FPrepared = Value; }
   Integer RowsAffected() const { return FRowsAffected; }
-  // The current record's columns of Table (as a write to it names them)
-  // with the values they were read with; the columns of other tables of a
-  // query, computed ones and ones renamed (another row's of the table,
-  // joined to itself) are left out.
-  void ColumnsAsRead(const String& Table, QStringList& Columns, std::vector<Variant>& Values) const;
+  // The current record as the statement read it: every column it shows,
+  // those of joined tables, renamed and computed ones included.
+  std::vector<Variant> RowAsShown() const;
+  // Inside the caller's transaction: the current record as the statement
+  // reads it now, found by the key of Table among its columns, compared
+  // with AsShown (empty: the statement read it no more). Now gets what the
+  // statement reads now (empty: no row of that key any more, the row left
+  // the query's condition or joins).
+  TRowNow RowAsShownNow(const String& Table, const std::vector<Variant>& AsShown, std::vector<Variant>& Now) const;
   // Runs the statement again and shows its rows from the first one.
   void Requery();
   // Runs Changes (posts and deletes through this dataset) as one change of
@@ -489,6 +493,7 @@ private:
   String WriteColumnName(int Col) const;
   bool TableColumn(int Col, const String& Table) const;
   odbc::TParam WriteParam(int Col, const Variant& Value) const;
+  std::vector<int> KeyColumns(const String& Table) const;
   String WhereOfRow(int Row, const String& Table, std::vector<odbc::TParam>& Params);
   String CheckedUpdateTable() const;
   bool RowMatches(int Row, const std::vector<int>& Cols, const Variant& KeyValues, TLocateOptions Options) const;

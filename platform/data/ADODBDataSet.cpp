@@ -1170,26 +1170,73 @@ bool TCustomADODataSet::TableColumn(int Col, const String& Table) const
   return Base.compare(TableNameParts(Table).constLast(), Qt::CaseInsensitive) == 0;
 }
 
-void TCustomADODataSet::ColumnsAsRead(const String& Table, QStringList& Columns, std::vector<Variant>& Values) const
+std::vector<Variant> TCustomADODataSet::RowAsShown() const
 {
-  Columns.clear();
-  Values.clear();
+  std::vector<Variant> Values;
   if (!Active() || IsEmpty())
-    return;
+    return Values;
   const int Row = Buf(ActiveBuffer())->Row;
-  for (int C = 0; C < FStore->ColumnCount(); ++C) {
-    const odbc::TColumn& Column = FStore->Column(C);
-    // A column renamed is another row's of the same table (a query joins
-    // the table to itself: an item and the product of its route).
-    if (Column.BaseTable.isEmpty() || !TableColumn(C, Table) ||
-        (!Column.BaseColumn.isEmpty() && Column.BaseColumn.compare(Column.Name, Qt::CaseInsensitive) != 0))
-      continue;
-    const String Name = QuoteIdent(WriteColumnName(C));
-    if (Columns.contains(Name))
-      continue;
-    Columns << Name;
+  for (int C = 0; C < FStore->ColumnCount(); ++C)
     Values.push_back(ExactCellValue(Row, C));
+  return Values;
+}
+
+// The row is read again through the statement itself, so that what joins,
+// renames or computes a column is compared as the user saw it; the
+// statement's columns are named by place, as two of them may share a name.
+TRowNow TCustomADODataSet::RowAsShownNow(const String& Table, const std::vector<Variant>& AsShown,
+                                         std::vector<Variant>& Now) const
+{
+  Now.clear();
+  if (!Active() || IsEmpty())
+    return AsShown.empty() ? TRowNow::AsRead : TRowNow::Changed;
+  CheckConnection();
+  const int Row = Buf(ActiveBuffer())->Row;
+  const int N = FStore->ColumnCount();
+  QStringList Names;
+  for (int C = 1; C <= N; ++C)
+    Names << QStringLiteral("c%1").arg(C);
+  QString Statement;
+  QStringList ParamNames;
+  odbc::SplitParameters(CommandSQL(), Statement, ParamNames);
+  Statement = Statement.trimmed();
+  while (Statement.endsWith(u';'))
+    Statement = Statement.chopped(1).trimmed();
+  std::vector<odbc::TParam> Params = FParameters->Bind(ParamNames);
+  QStringList Where;
+  for (int C : KeyColumns(Table)) {
+    const Variant Old = ExactCellValue(Row, C);
+    if (VarIsNull(Old)) {
+      Where << Names[C] + QStringLiteral(" is null");
+      continue;
+    }
+    Where << Names[C] + QStringLiteral(" = ?");
+    Params.push_back(WriteParam(C, Old));
   }
+  if (Where.isEmpty())
+    DatabaseError(QStringLiteral("Insufficient key column information for updating or refreshing."), this);
+  // A line break ends a comment the statement may close with.
+  const String Sql = QStringLiteral("select * from (%1\n) as shown(%2) where %3")
+                       .arg(Statement, Names.join(QStringLiteral(", ")), Where.join(QStringLiteral(" and ")));
+  const std::unique_ptr<odbc::TRowStore> Rows = FConnection->ExecuteOdbc(Sql, Params);
+  const int Found = Rows ? Rows->RowCount() : 0;
+  if (Found == 0)
+    return AsShown.empty() ? TRowNow::AsRead : TRowNow::Changed;
+  // A key the statement reads more than once (a join to several rows): the
+  // user's row is one of them.
+  for (int R = 0; R < Found; ++R) {
+    std::vector<Variant> Values;
+    bool Same = AsShown.size() == std::size_t(Rows->ColumnCount());
+    for (int C = 0; C < Rows->ColumnCount(); ++C) {
+      Values.push_back(FromOdbcValue(Rows->Value(R, C)));
+      Same = Same && SameStoredValue(AsShown[std::size_t(C)], Values.back());
+    }
+    if (R == 0 || Same)
+      Now = std::move(Values);
+    if (Same)
+      return TRowNow::AsRead;
+  }
+  return TRowNow::Changed;
 }
 
 odbc::TParam TCustomADODataSet::WriteParam(int Col, const Variant& Value) const
@@ -1204,7 +1251,7 @@ odbc::TParam TCustomADODataSet::WriteParam(int Col, const Variant& Value) const
 
 // The row's old values that find it again: the primary key when the result
 // holds all of it, else every comparable column of the table.
-String TCustomADODataSet::WhereOfRow(int Row, const String& Table, std::vector<odbc::TParam>& Params)
+std::vector<int> TCustomADODataSet::KeyColumns(const String& Table) const
 {
   const int N = FStore->ColumnCount();
   const QStringList Keys = FConnection->PrimaryKeyOf(Table);
@@ -1219,6 +1266,12 @@ String TCustomADODataSet::WhereOfRow(int Row, const String& Table, std::vector<o
       if (TableColumn(C, Table) && !FStore->Column(C).Long && FStore->Column(C).Kind != odbc::TValueKind::Double)
         KeyCols.push_back(C);
   }
+  return KeyCols;
+}
+
+String TCustomADODataSet::WhereOfRow(int Row, const String& Table, std::vector<odbc::TParam>& Params)
+{
+  const std::vector<int> KeyCols = KeyColumns(Table);
   QStringList Where;
   for (int C : KeyCols) {
     const Variant Old = ExactCellValue(Row, C);

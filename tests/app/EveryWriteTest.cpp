@@ -422,12 +422,15 @@ bool PlainDelete(const std::string& Name)
 
 // The row a list shown by ShowListAt stands on once it is active.
 std::function<void()> PendingLocate;
+// The list a case's window shows its rows in (the one it deletes from).
+TDataSet* ShownList = nullptr;
 
 // Opens Data afresh and shows List over it, to stand on the row of that id.
 void ShowListAt(TCustomForm* List, TDataSet* Data, int Id)
 {
   Data->Close();
   Data->Open();
+  ShownList = Data;
   PendingLocate = [Data, Id] { EXPECT_TRUE(Data->Locate(QStringLiteral("id"), Id, {})) << "row " << Id; };
   List->ShowModal();
 }
@@ -836,6 +839,178 @@ protected:
     ReadListsAgain(W);
     Boxes.clear();
   }
+  // One change another user makes behind what a list shows: Column of the
+  // row of Table that Where finds, set to Other (its type: Type).
+  struct TBehind {
+    std::string What, Table, Column, Where, Type, Other;
+  };
+  // A column's type, a domain's base type for a domain.
+  static std::string ColumnType(testsupport::OdbcSession& Db, const std::string& Table, const std::string& Column)
+  {
+    return Db.Scalar("select format_type(coalesce(nullif(t.typbasetype, 0), t.oid), null) from pg_attribute a "
+                     "join pg_type t on t.oid = a.atttypid where a.attrelid = '" + Table + "'::regclass and "
+                     "a.attname = '" + Column + "'")
+      .value_or("");
+  }
+  // The column a generated column is computed from, when it is one; the
+  // column itself otherwise.
+  static std::string Written(testsupport::OdbcSession& Db, const std::string& Table, const std::string& Column)
+  {
+    const std::vector<testsupport::Row> From =
+      Db.Rows("select s.attname::text from pg_attribute k join pg_attrdef d on d.adrelid = k.attrelid and "
+              "d.adnum = k.attnum join pg_depend g on g.classid = 'pg_attrdef'::regclass and g.objid = d.oid and "
+              "g.refobjsubid > 0 join pg_attribute s on s.attrelid = k.attrelid and s.attnum = g.refobjsubid "
+              "where k.attrelid = '" + Table + "'::regclass and k.attname = '" + Column + "' and k.attgenerated = 's'");
+    return From.size() == 1 ? *From[0][0] : Column;
+  }
+  // A condition that holds where Column holds the value Field shows.
+  static std::string Holds(const std::string& Column, TField* Field)
+  {
+    const Variant Value = Field->Value();
+    if (VarIsNull(Value) || VarIsEmpty(Value))
+      return Column + " is null";
+    String Text = VarToStr(Value);
+    if (Field->DataType() == ftDate || Field->DataType() == ftDateTime)
+      Text = FormatDateTime(QStringLiteral("yyyy-mm-dd"), Field->AsDateTime());
+    else if (VarIsNumeric(Value) || VarIsFMTBcd(Value))
+      Text.replace(u',', u'.');
+    return Column + "::text = '" + Std(Text.replace(u'\'', QStringLiteral("''"))) + "'";
+  }
+  // What stands behind each column the case's list reads, from the
+  // columns' tables as the server describes them: a column of the row
+  // itself; for a column of another table (or one renamed: another row of
+  // the same table) the row's reference to that table's row, and that
+  // row's column. Columns the server computes have nothing of their own
+  // behind them. Unreached names the columns of another table that no
+  // reference of the row leads to.
+  static std::vector<TBehind> BehindTheList(testsupport::OdbcSession& Db, const TFormWrite& W, const TCaseRow& Row,
+                                            std::string& Unreached)
+  {
+    std::vector<TBehind> Behind;
+    auto* List = dynamic_cast<TCustomADODataSet*>(ShownList);
+    if (!List || !List->Active() || !List->RowStore()) {
+      ADD_FAILURE() << "no list shown";
+      return Behind;
+    }
+    const std::string ById = "id = " + Row.Id;
+    std::set<std::string> Seen;
+    auto Add = [&](std::string What, std::string Table, std::string Column, std::string Where) {
+      Column = Written(Db, Table, Column);
+      TBehind B{std::move(What), std::move(Table), std::move(Column), std::move(Where), {}, {}};
+      if (!Seen.insert(B.Table + "." + B.Column + " " + B.Where).second)
+        return;
+      B.Type = ColumnType(Db, B.Table, B.Column);
+      // A value where there was none too.
+      const std::string& T = B.Type;
+      const std::string None = T == "boolean"                                   ? "true"
+                               : T == "date"                                    ? "date '2001-02-03'"
+                               : T.starts_with("timestamp")                     ? "timestamp '2001-02-03 04:05:06'"
+                               : T == "text" || T.starts_with("character")      ? "'Изменено другим'"
+                               : T == "integer" || T == "smallint" || T == "bigint" || T.starts_with("numeric") ||
+                                   T == "double precision" || T == "real"       ? "7"
+                                                                                : "null";
+      B.Other = "coalesce(" + OtherValue(Db, W, TCaseRow{B.Table, "", B.Column}, B.Type) + ", " + None + ")";
+      Behind.push_back(std::move(B));
+    };
+    const odbc::TRowStore& Store = *List->RowStore();
+    for (int C = 0; C < Store.ColumnCount(); ++C) {
+      const odbc::TColumn& Col = Store.Column(C);
+      if (Col.BaseTable.isEmpty())
+        continue;
+      const std::string Table = Std(Col.BaseSchema.isEmpty() ? Col.BaseTable : Col.BaseSchema + u'.' + Col.BaseTable);
+      const std::string Column = Std(Col.BaseColumn.isEmpty() ? Col.Name : Col.BaseColumn);
+      const std::string Shown = Std(Col.Name);
+      const bool Own = Db.Scalar("select ('" + Table + "'::regclass = '" + Row.Table + "'::regclass)::text") ==
+                       std::optional<std::string>("true");
+      if (Own && QString::fromStdString(Column).compare(Col.Name, Qt::CaseInsensitive) == 0) {
+        if (Column != "id")
+          Add(Shown, Row.Table, Column, ById);
+        continue;
+      }
+      // The row's references to that table (a generated copy of a key
+      // counts as the column it is made from).
+      std::vector<testsupport::Row> Refs = Db.Rows(
+        "select a.attname::text, p.attname::text from pg_constraint c "
+        "join pg_attribute k on k.attrelid = c.conrelid and k.attnum = c.conkey[1] "
+        "join pg_attribute p on p.attrelid = c.confrelid and p.attnum = c.confkey[1] "
+        "join pg_attribute a on a.attrelid = c.conrelid and a.attnum > 0 and not a.attisdropped "
+        "and a.attgenerated = '' where c.contype = 'f' and cardinality(c.conkey) = 1 and c.conrelid = '" +
+        Row.Table + "'::regclass and c.confrelid = '" + Table + "'::regclass and " + KeyOfColumn);
+      // Several: the one whose row holds what the list shows.
+      if (Refs.size() > 1) {
+        const Variant Value = List->FieldByName(Col.Name)->Value();
+        std::vector<testsupport::Row> Holding;
+        for (const testsupport::Row& R : Refs)
+          if (Db.Scalar("select count(*) from " + Table + " where " + *R[1] + " = (select " + *R[0] + " from " +
+                        Row.Table + " where " + ById + ") and " + Column + "::text = '" +
+                        Std(VarToStr(Value).replace(u'\'', QStringLiteral("''"))) + "'") == std::optional<std::string>("1"))
+            Holding.push_back(R);
+        if (!Holding.empty())
+          Refs = Holding;
+      }
+      if (Refs.empty()) {
+        // No reference of the row leads there (a row naming ours, a row
+        // two steps away): every row of that table holding what the list
+        // shows, one of which the list shows it from.
+        const std::vector<testsupport::Row> Ids = Column == "id" ? std::vector<testsupport::Row>()
+                                                                  : Db.Rows("select id::text from " + Table + " where " +
+                                                                            Holds(Column, List->FieldByName(Col.Name)) +
+                                                                            " order by id");
+        if (Ids.empty() && List->FieldByName(Col.Name)->IsNull()) {
+          printf("[ as shown ] %s: %s: no row behind it (an outer join's empty side)\n", W.Name, Shown.c_str());
+          continue;
+        }
+        if (Ids.empty()) {
+          Unreached += "\n  " + Shown + " (" + Table + "." + Column + ")";
+          continue;
+        }
+        std::string In;
+        for (const testsupport::Row& I : Ids)
+          In += (In.empty() ? "" : ", ") + *I[0];
+        Add(Shown + ": " + Table + "." + Column + " of every row holding it", Table, Column, "id in (" + In + ")");
+        continue;
+      }
+      for (const testsupport::Row& R : Refs) {
+        Add(Shown + ": the reference " + *R[0], Row.Table, *R[0], ById);
+        if (Column != *R[1])
+          Add(Shown + ": " + Table + "." + Column, Table, Column,
+              *R[1] + " = (select " + *R[0] + " from " + Row.Table + " where " + ById + ")");
+      }
+    }
+    // Each change as another user can make it: tried and undone first, with
+    // a value another row holds where the server checks the column against
+    // other rows (a reference its triggers check). What the server lets no
+    // one change is left out, and said.
+    std::vector<TBehind> Can;
+    for (TBehind& B : Behind) {
+      const std::string Where = " where " + B.Where;
+      bool Kept = false;
+      for (const std::string& Value :
+           {B.Other, "(select min(o." + B.Column + ") from " + B.Table + " o where o." + B.Column +
+                       " is distinct from " + B.Table + "." + B.Column + ")"}) {
+        bool Changes = false;
+        Db.Exec("begin");
+        try {
+          // The references checked as the transaction ends, checked now.
+          Db.Exec("set constraints all immediate");
+          const std::optional<std::string> Was = Db.Scalar("select " + B.Column + "::text from " + B.Table + Where);
+          Db.Exec("update " + B.Table + " set " + B.Column + " = " + Value + Where);
+          Changes = Db.Scalar("select " + B.Column + "::text from " + B.Table + Where) != Was;
+        } catch (const std::exception&) {
+        }
+        Db.Exec("rollback");
+        if (Changes) {
+          B.Other = Value;
+          Can.push_back(B);
+          Kept = true;
+          break;
+        }
+      }
+      if (!Kept)
+        printf("[ as shown ] %s: %s: the server lets no one change it\n", W.Name, B.What.c_str());
+    }
+    return Can;
+  }
   // A delete case, the row changed by another user meanwhile: asked once,
   // "Нет" keeps the row with his change. A delete with a condition of its
   // own, the row moved outside it meanwhile: "Да" to every question, and
@@ -844,48 +1019,65 @@ protected:
   {
     const std::string Where = " where id = " + Row.Id;
     const std::string Count = "select count(*) from " + Row.Table + Where;
-    {
+    if (W.Change) {
       SCOPED_TRACE("changed, then deleted");
-      // The first column of the row but its key: a text before a number, a
-      // flag or a date, each before a reference.
-      const std::optional<std::string> Picked = Db.Scalar(
-        "select a.attname || '|' || format_type(coalesce(nullif(t.typbasetype, 0), t.oid), null) "
-        "from pg_attribute a join pg_type t on t.oid = a.atttypid "
-        "where a.attrelid = '" + Row.Table + "'::regclass and a.attnum > 0 and not a.attisdropped "
-        "and a.attgenerated = '' and a.attname <> 'id' "
-        "and format_type(coalesce(nullif(t.typbasetype, 0), t.oid), null) in ('text', 'character varying', "
-        "'integer', 'smallint', 'bigint', 'numeric', 'double precision', 'boolean', 'date') "
-        "order by exists (select 1 from pg_constraint c join pg_attribute k on k.attrelid = c.conrelid "
-        "and k.attnum = c.conkey[1] where c.conrelid = a.attrelid and c.contype = 'f' and " + KeyOfColumn + "), "
-        "format_type(coalesce(nullif(t.typbasetype, 0), t.oid), null) not in "
-        "('text', 'character varying'), a.attnum limit 1");
-      ASSERT_TRUE(Picked.has_value()) << "no column of " << Row.Table << " to change";
-      const std::string Column = Picked->substr(0, Picked->find('|'));
-      const std::string Type = Picked->substr(Picked->find('|') + 1);
-      const TCaseRow Changed{Row.Table, Row.Id, Column};
-      Db.Exec("create temp table if not exists was_read(v text)");
-      Db.Exec("truncate was_read");
-      Db.Exec("insert into was_read select " + Column + "::text from " + Row.Table + Where);
-      const std::string Other = W.Change ? std::string(W.Change)
-                                         : "update " + Row.Table + " set " + Column + " = " +
-                                             OtherValue(Db, W, Changed, Type) + Where;
       Boxes.clear();
       KeepOthersChanges();
-      Meanwhile = [&] { Db.Exec(Other); };
+      Meanwhile = [&] { Db.Exec(W.Change); };
       RunOnce(W);
-      EXPECT_EQ(Query(Count.c_str()), "1;") << "deleted with another user's change of " << Column;
-      if (!W.Change) {
-        EXPECT_NE(Db.Scalar("select " + Column + "::text is distinct from (select v from was_read) from " +
-                            Row.Table + Where),
-                  std::optional<std::string>("f"))
-          << "the other user's change of " << Column << " is gone";
-      }
+      EXPECT_EQ(Query(Count.c_str()), "1;") << "deleted with another user's change";
       EXPECT_EQ(Asked("изменил"), 1) << AllBoxes();
       EXPECT_TRUE(Told().empty()) << AllBoxes();
-      Db.Exec(W.ChangeBack ? std::string(W.ChangeBack)
-                           : "update " + Row.Table + " set " + Column + " = (select v from was_read)::" + Type + Where);
+      Db.Exec(W.ChangeBack);
       ReadListsAgain(W);
     }
+    // Everything behind what the list shows, changed by another user in
+    // turn: read from the list itself once it stands on the row.
+    std::vector<TBehind> Behind;
+    std::string Unreached;
+    bool Read = false;
+    std::size_t Made = 0;
+    for (std::size_t K = 0; !Read || K < Behind.size(); ++K) {
+      Boxes.clear();
+      std::string What = "?";
+      bool Changed = false;
+      Meanwhile = [&] {
+        // Nothing changed, nothing to ask: the row is kept for the next change.
+        Answer = [](const TMessageBoxRequest&) { return IDNO; };
+        if (!Read) {
+          Behind = BehindTheList(Db, W, Row, Unreached);
+          Read = true;
+        }
+        if (K >= Behind.size())
+          return;
+        const TBehind& B = Behind[K];
+        What = B.What;
+        Db.Exec("create temp table if not exists was_read(v text)");
+        Db.Exec("truncate was_read");
+        Db.Exec("insert into was_read select " + B.Column + "::text from " + B.Table + " where " + B.Where);
+        Db.Exec("update " + B.Table + " set " + B.Column + " = " + B.Other + " where " + B.Where);
+        Changed = Db.Scalar("select (" + B.Column + "::text is distinct from (select v from was_read))::text from " +
+                            B.Table + " where " + B.Where) == std::optional<std::string>("true");
+        if (Changed)
+          KeepOthersChanges();
+      };
+      RunOnce(W);
+      if (K >= Behind.size())
+        break;
+      SCOPED_TRACE("changed, then deleted: " + What);
+      EXPECT_EQ(Query(Count.c_str()), "1;") << "deleted with another user's change of " << What;
+      ++Made;
+      EXPECT_TRUE(Changed) << "the other user's change was not made";
+      EXPECT_EQ(Asked("изменил"), 1) << AllBoxes();
+      EXPECT_TRUE(Told().empty()) << AllBoxes();
+      const TBehind& B = Behind[K];
+      Db.Exec("update " + B.Table + " set " + B.Column + " = (select v from was_read)::" + B.Type + " where " +
+              B.Where);
+      ReadListsAgain(W);
+    }
+    EXPECT_GT(Made, 0u) << "nothing behind what the list shows was changed";
+    EXPECT_TRUE(Unreached.empty()) << "columns the list shows that no change reaches:" << Unreached;
+    printf("[ as shown ] %s: %zu changes behind what the list shows\n", W.Name, Made);
     if (W.Outside) {
       SCOPED_TRACE("moved outside the delete's condition");
       Boxes.clear();
@@ -933,7 +1125,19 @@ protected:
     std::set<std::string> Writes, Commands;
     Census().CaseWrites = &Writes;
     Census().CaseCommands = &Commands;
+    // A delete's list as the box finds it: still showing the row, or read
+    // again without it.
+    const std::optional<TCaseRow> Deleted = RowOf(W);
+    std::optional<bool> RowShownAtBox;
+    const auto Answered = Answer;
+    if (Deleted && Deleted->Column.empty() && ShownList)
+      Answer = [&](const TMessageBoxRequest& R) {
+        if ((R.Flags & MB_YESNO) != MB_YESNO && ShownList->Active())
+          RowShownAtBox = !VarIsNull(ShownList->Lookup(QStringLiteral("id"), std::stoi(Deleted->Id), QStringLiteral("id")));
+        return Answered(R);
+      };
     const bool Closed = RunOnce(W);
+    Answer = Answered;
     Census().CaseWrites = nullptr;
     Census().CaseCommands = nullptr;
     const bool CutAfter = Relay.Cut();
@@ -947,6 +1151,11 @@ protected:
                                                 "записано ли, узнать не удалось."))
       << Std(Shown[0].Text);
     EXPECT_EQ(Std(Shown[0].Text).find("не записаны"), std::string::npos);
+    // It says the list was read again exactly when it was.
+    if (RowShownAtBox) {
+      EXPECT_EQ(Std(Shown[0].Text).find("прочитан с сервера заново") == std::string::npos, *RowShownAtBox)
+        << (*RowShownAtBox ? "the list still shows the row: " : "the list was read again: ") << Std(Shown[0].Text);
+    }
     if (!W.StaysOpen) {
       EXPECT_TRUE(Closed) << "the window stays to be pressed again";
     }
@@ -1293,6 +1502,7 @@ TEST_F(EveryWrite, Norms)
       Norms->SetFilter(QStringLiteral("o_id=") + QString::number(Operation));
       Norms->SetFilteredValue(true);
       Norms->Open();
+      ShownList = Norms;
       if (Norm)
         PendingLocate = [Norms, Norm] { EXPECT_TRUE(Norms->Locate(QStringLiteral("id"), Norm, {})) << Norm; };
       Form22->ShowModal();

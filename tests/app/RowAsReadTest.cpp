@@ -16,9 +16,14 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <QAbstractButton>
 #include <QDate>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <optional>
+
+#include <thread>
 
 namespace {
 
@@ -426,6 +431,171 @@ TEST_F(BookDialogs, DataLayerRefusalsAreToldInRussian)
   EXPECT_EQ(Db.Scalar("select s_caption || '|' || coalesce(s_description, '') from cmn_department.department "
                       "where id = 9001"),
             "Чужой|Чужое");
+}
+
+// Each way the server stops a write, provoked on the server while a list
+// deletes a row (the contractors' or the purchase requests', which locks
+// the request's lines too; another session holds a row where the stop
+// needs a wait): told once in Russian, with what was written (nothing),
+// and the row kept.
+TEST_F(BookDialogs, EveryServerStopOfAWriteIsToldWithWhatWasWritten)
+{
+  ConnectAs("tehnolog");
+  testsupport::OdbcSession Db;
+  Db.Exec(Books[2].Seed);
+  Db.Exec("insert into stk_purchase.purchase_doc(id, d_date, id_jur_person, id_person, d_in) "
+          "values (9101, '2025-01-10', 1, 1, '2025-02-01')");
+  Db.Exec("insert into stk_purchase.purchase_spec(id, id_purchase_doc, id_gds, cnt, gds_price, state) "
+          "values (9201, 9101, 1, 3, 10, 0)");
+  struct TList {
+    const char* Form;
+    const char* DataSet;
+    const char* Count;
+  };
+  const TList Contractor{"Form34", "jur_person", "select count(*) from cmn_contractor.jur_person where id = 9001"};
+  const TList Purchase{"Form60", "purchase_doc", "select count(*) from stk_purchase.purchase_spec where id = 9201"};
+  const char* const HoldContractor = "select 1 from cmn_contractor.jur_person where id = 9001 for update";
+  struct Case {
+    const char* Name;
+    const TList& List;
+    const char* Session;   // the client's session setting for the case
+    const char* Hold;      // what the other session holds meanwhile
+    const char* Then;      // what it does 0.4 s into the client's wait ("<pid>": the client's)
+    const char* Told;
+    const char* Written = "ничего не записано";
+  };
+  const Case Cases[] = {
+    {"statement timeout", Contractor, "set statement_timeout = 400", HoldContractor, nullptr,
+     "дольше, чем сервер ждёт одну команду"},
+    {"cancelled", Contractor, nullptr, HoldContractor, "select pg_cancel_backend(<pid>)", "отменили"},
+    {"lock timeout", Contractor, "set lock_timeout = 400", HoldContractor, nullptr, "занял другой пользователь"},
+    {"serialization failure", Contractor,
+     "set session characteristics as transaction isolation level repeatable read",
+     "update cmn_contractor.jur_person set s_inn = s_inn where id = 9001", "commit",
+     "в это же время менял другой пользователь"},
+    {"deadlock", Purchase, nullptr, "select 1 from stk_purchase.purchase_spec where id = 9201 for update",
+     "select 1 from stk_purchase.purchase_doc where id = 9101 for update", "ждали друг друга"},
+    {"row named elsewhere", Contractor, nullptr, nullptr, nullptr, "запись связана с другими записями"},
+    // Last: the client connects again only at its next action.
+    {"connection ended", Contractor, nullptr, HoldContractor, "select pg_terminate_backend(<pid>)",
+     "Нет связи с сервером", "введённые данные не записаны"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TCustomForm* List = Form(C.List.Form);
+    ASSERT_NE(List, nullptr);
+    TComponent* Named = DataModule6->FindComponent(QString::fromLatin1(C.List.DataSet));
+    auto* Data = dynamic_cast<TDataSet*>(Named ? Named : List->FindComponent(QString::fromLatin1(C.List.DataSet)));
+    ASSERT_NE(Data, nullptr);
+    const bool Named9001 = C.Name == std::string("row named elsewhere");
+    Db.Exec(std::string("update stk_purchase.purchase_doc set id_jur_person = ") + (Named9001 ? "9001" : "1") +
+            " where id = 9101");
+    std::string Pid;
+    {
+      const TTestsOwnWrites Own;
+      Pid = std::to_string(ExecuteScalar(QStringLiteral("select pg_backend_pid()")).AsInteger());
+      if (C.Session)
+        ExecuteCommand(QString::fromUtf8(C.Session));
+    }
+    testsupport::OdbcSession Other;
+    if (C.Hold) {
+      Other.Exec("begin");
+      Other.Exec(C.Hold);
+    }
+    Boxes.clear();
+    Answer = [](const TMessageBoxRequest& R) {
+      return Std(R.Text).find("изменил") != std::string::npos ? IDNO : IDYES;
+    };
+    Data->Close();
+    Data->Open();
+    std::thread Meanwhile;
+    WhenActive(List, [&] {
+      ASSERT_TRUE(Data->Locate(QStringLiteral("id"), C.List.Form == std::string("Form60") ? 9101 : 9001, {}));
+      if (C.Then)
+        Meanwhile = std::thread([&] {
+          QThread::msleep(400);
+          std::string Then = C.Then;
+          if (const auto At = Then.find("<pid>"); At != std::string::npos)
+            Then.replace(At, 5, Pid);
+          try {
+            Other.Exec(Then);
+          } catch (const std::exception& E) {
+            ADD_FAILURE() << "the other session: " << E.what();
+          }
+        });
+      // As the user's click: what it throws reaches the program's handler.
+      qobject_cast<QAbstractButton*>(Captioned(List, "Удалить")->Widget())->click();
+      if (Meanwhile.joinable())
+        Meanwhile.join();
+      List->Close();
+    });
+    List->ShowModal();
+    if (Meanwhile.joinable())
+      Meanwhile.join();
+    if (C.Hold)
+      Other.Exec("rollback");
+    if (C.Session) {
+      const TTestsOwnWrites Own;
+      for (const char* Reset : {"reset statement_timeout", "reset lock_timeout",
+                                "set session characteristics as transaction isolation level read committed"})
+        ExecuteCommand(QString::fromLatin1(Reset));
+    }
+    EXPECT_EQ(Db.Scalar(C.List.Count), "1");
+    std::vector<TMessageBoxRequest> Shown;
+    for (const TMessageBoxRequest& R : Boxes)
+      if ((R.Flags & MB_YESNO) != MB_YESNO)
+        Shown.push_back(R);
+    ASSERT_EQ(Shown.size(), 1u) << (Boxes.empty() ? std::string() : Std(Boxes.back().Text));
+    const std::string Text = Std(Shown[0].Text);
+    EXPECT_EQ(Std(Shown[0].Caption), "Ошибка");
+    EXPECT_NE(Text.find(C.Told), std::string::npos) << Text;
+    EXPECT_NE(Text.find(C.Written), std::string::npos) << Text;
+    EXPECT_EQ(Text.find("Программа или сервер базы данных сообщили об ошибке"), std::string::npos) << Text;
+    String Own = Shown[0].Text.section(QStringLiteral("Подробности:"), 0, 0);
+    Own.remove(QRegularExpression(QStringLiteral("«[^»]*»")));
+    Own.remove(ConnectionTargetText(ConnectionTargetOf(DataModule6->ADO_DB->ConnectionString())));
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("[A-Za-z]")).match(Own).hasMatch()) << Text;
+  }
+}
+
+// A delete the statement's own condition refused (the line posted by
+// another user meanwhile): the box says the list was read again only when
+// the list behind it shows the line as the server has it.
+TEST_F(BookDialogs, RefusedDeleteSaysTheListWasReadOnlyOnceItWas)
+{
+  ConnectAs("kladov");
+  testsupport::OdbcSession Db;
+  Db.Exec("insert into stk_stocks.spec_in(id, id_stock_in, id_gds, id_msm, cnt_gds, price, accept) "
+          "values (9001, 1, 1, 1, 5, 10, false)");
+  Form38->OrderId = 1;
+  TADOQuery* Lines = Form38->spec_in;
+  Lines->Parameters()->ParamByName(QStringLiteral("id_stock_in"))->SetValue(1);
+  Lines->Close();
+  Lines->Open();
+  std::optional<bool> PostedAtBox;
+  Answer = [&](const TMessageBoxRequest& R) {
+    if ((R.Flags & MB_YESNO) == MB_YESNO)
+      return IDYES;
+    const String Posted = Lines->Active() ? VarToStr(Lines->Lookup(QStringLiteral("id"), 9001, QStringLiteral("accept")))
+                                          : String();
+    PostedAtBox = Posted == QStringLiteral("1") || Posted.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+    return IDOK;
+  };
+  Boxes.clear();
+  WhenActive(Form38, [&] {
+    ASSERT_TRUE(Lines->Locate(QStringLiteral("id"), 9001, {}));
+    Db.Exec("update stk_stocks.spec_in set accept = true where id = 9001");
+    Captioned(Form38, "Удалить")->Click();
+    Form38->Close();
+  });
+  Form38->ShowModal();
+  EXPECT_EQ(Db.Scalar("select count(*) from stk_stocks.spec_in where id = 9001"), "1");
+  ASSERT_TRUE(PostedAtBox.has_value()) << "no refusal told";
+  const std::string Text = Std(Boxes.back().Text);
+  EXPECT_NE(Text.find("принял её на склад"), std::string::npos) << Text;
+  EXPECT_TRUE(*PostedAtBox) << "the list behind the box still shows the line not posted: " << Text;
+  EXPECT_NE(Text.find("прочитан заново"), std::string::npos) << Text;
+  Db.Exec("update stk_stocks.spec_in set accept = false where id = 9001");
 }
 
 TEST(RowAsReadValues, SameStoredValueComparesByValue)

@@ -8,6 +8,11 @@ user changes its full name and INN; "Удалить" -> "Да" asks in a box
 "Внимание" whether to delete it all the same, and "Нет" (its default) keeps
 it with the second user's values.
 
+"Справочники" -> "Персонал": the list shows a worker's position, department
+and role, read through joins; the second user moves the worker to another
+position, department and role; "Удалить" -> "Да" asks in a box "Внимание",
+and "Нет" keeps the worker as the second user left him.
+
 "Производство" -> "Табель" -> "Заявки": the list shows request line 1; the
 second user books eight hours with no pieces on it, which leaves every
 number the list shows as it was; "Очистить работы" -> "Да" is refused in a
@@ -26,6 +31,8 @@ SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
 
 # The contractors' list: "Удалить" and the search box on its bottom panel.
 DELETE, SEARCH = 245, 500
+# The workers' list: "Удалить" and the search box on its bottom panel.
+WORKER_DELETE, WORKER_SEARCH = 245, 440
 # The shift log's "Заявки"; the request lines' "Очистить работы".
 REQUESTS = (533, 542)
 CLEAR = (150, 459)
@@ -46,30 +53,64 @@ def answer(ui, owner, what, title, keys, shot):
     closes(ui, box, what)
 
 
-def contractor_changed_meanwhile(ui, main):
-    ui.scalar("insert into cmn_contractor.jur_person(s_caption, s_full_caption, s_inn) "
-              "values ('Proba', 'OOO Proba', '111')")
-    run_command(ui, main, "Справочники", "Контрагенты", shot="01-menu")
-    book = wait_for("the contractors' list", lambda: ui.find_window("Контрагенты", besides=[main]))
-    on_top(ui, book, "the contractors' list")
-    _, _, _, book_h = ui.geometry(book)
-    ui.click(book, SEARCH, book_h - 18)
+def deleted_after_second_user(ui, main, book, shots, seed, shown, change):
+    """A book's list found by its search box at the row seed made, the row
+    changed by the second user (change), "Удалить" -> "Да": the question
+    about his change comes, and its default "Нет" keeps the row as he left
+    it (shown reads it). book: (command, title, delete x, search x, question)."""
+    command, title, delete_x, search_x, question = book
+    ui.scalar(seed)
+    run_command(ui, main, "Справочники", command, shot=shots[0])
+    window = wait_for(f"the list «{title}»", lambda: ui.find_window(title, besides=[main]))
+    on_top(ui, window, f"the list «{title}»")
+    _, _, _, height = ui.geometry(window)
+    ui.click(window, search_x, height - 18)
     ui.type_text("Proba")
-    ui.screenshot("02-found")
-    second_user(ui, "update cmn_contractor.jur_person set s_full_caption = 'OOO Vazhny klient', s_inn = '999' "
-                    "where s_caption = 'Proba'")
-    ui.click(book, DELETE, book_h - 18)
-    answer(ui, book, "the question «Удалить строку?»", "Удаление", ["Return"], "03-delete-asked")
+    ui.screenshot(shots[1])
+    before = ui.scalar(shown)
+    second_user(ui, change)
+    changed = ui.scalar(shown)
+    if changed == before:
+        raise Failure(f"the second user's change was not made: {before}")
+    ui.click(window, delete_x, height - 18)
+    answer(ui, window, f"the question «{question}»", "Удаление", ["Return"], shots[2])
     # Its default is "Нет".
-    answer(ui, book, "the question about the other change", "Внимание", ["Return"], "04-changed-asked")
-    on_top(ui, book, "the list after the answer")
-    kept = ui.scalar("select count(*) || '|' || string_agg(s_full_caption || '|' || s_inn, ',') "
-                     "from cmn_contractor.jur_person where s_caption = 'Proba'")
-    if kept != "1|OOO Vazhny klient|999":
-        raise Failure(f"the contractor the second user changed: {kept}")
-    log("Удалить: asked about the other user's change; Нет kept the contractor with his values")
+    answer(ui, window, "the question about the other change", "Внимание", ["Return"], shots[3])
+    on_top(ui, window, "the list after the answer")
+    if ui.scalar(shown) != changed:
+        raise Failure(f"the row the second user changed: {ui.scalar(shown)}, not {changed}")
+    log(f"{command}, Удалить: asked about the other user's change; Нет kept the row with his values")
     ui.key("Escape")
-    closes(ui, book, "the contractors' list")
+    closes(ui, window, f"the list «{title}»")
+
+
+def contractor_changed_meanwhile(ui, main):
+    deleted_after_second_user(
+        ui, main, ("Контрагенты", "Контрагенты", DELETE, SEARCH, "Удалить строку?"),
+        ["01-menu", "02-found", "03-delete-asked", "04-changed-asked"],
+        "insert into cmn_contractor.jur_person(s_caption, s_full_caption, s_inn) values ('Proba', 'OOO Proba', '111')",
+        "select count(*) || '|' || string_agg(s_full_caption || '|' || s_inn, ',') "
+        "from cmn_contractor.jur_person where s_caption = 'Proba'",
+        "update cmn_contractor.jur_person set s_full_caption = 'OOO Vazhny klient', s_inn = '999' "
+        "where s_caption = 'Proba'")
+
+
+def worker_moved_meanwhile(ui, main):
+    """The list shows the position, department and role only through joins."""
+    deleted_after_second_user(
+        ui, main, ("Персонал", "Список рабочих (5)", WORKER_DELETE, WORKER_SEARCH, "Удалить работника?"),
+        ["11-menu", "12-found", "13-delete-asked", "14-changed-asked"],
+        "insert into cmn_contractor.person(s_caption, s_second_name, s_first_name, b_employee, id_staffpos, "
+        "id_department, id_role) select 'Proba Test', 'Proba', 'Test', true, min(s.id), min(d.id), min(r.id) "
+        "from hrms_staffpos.staffpos s, cmn_department.department d, adm_role.roles r "
+        "where s.id > 0 and d.id > 0 and r.id > 0",
+        "select count(*) || '|' || string_agg(id_staffpos || '|' || id_department || '|' || id_role, ',') "
+        "from cmn_contractor.person where s_caption = 'Proba Test'",
+        "update cmn_contractor.person p set "
+        "id_staffpos = (select max(id) from hrms_staffpos.staffpos where id <> p.id_staffpos), "
+        "id_department = (select max(id) from cmn_department.department where id <> p.id_department), "
+        "id_role = (select max(id) from adm_role.roles where id <> p.id_role) "
+        "where s_caption = 'Proba Test'")
 
 
 def work_booked_meanwhile(ui, main):
@@ -113,6 +154,8 @@ def work_booked_meanwhile(ui, main):
 def scenario(ui):
     main = sign_in(ui, TECHNOLOGIST)
     contractor_changed_meanwhile(ui, main)
+    on_top(ui, main, "the main window")
+    worker_moved_meanwhile(ui, main)
     on_top(ui, main, "the main window")
     work_booked_meanwhile(ui, main)
 
