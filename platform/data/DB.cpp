@@ -1647,6 +1647,10 @@ void TDataSet::Post()
     }
     throw;
   }
+  // The storage's notifications ran handlers (a grid's footers): one that
+  // closed the dataset leaves it closed.
+  if (FState == dsInactive)
+    return;
   SetState(dsBrowse);
   Resync({});
   DoAfterPost();
@@ -1664,6 +1668,8 @@ void TDataSet::Cancel()
     DoBeforeScroll();
   UpdateCursorPos();
   InternalCancel();
+  if (FState == dsInactive)
+    return;
   SetState(dsBrowse);
   Resync({});
   DoAfterCancel();
@@ -1690,6 +1696,8 @@ void TDataSet::Delete()
   if (FState != Was || FRecordCount == 0)
     return;
   CheckOperation([this] { InternalDelete(); }, OnDeleteError);
+  if (FState == dsInactive)
+    return;
   SetState(dsBrowse);
   Resync({});
   DoAfterDelete();
