@@ -1486,9 +1486,19 @@ void TWinControl::DestroyWnd()
     return;
   W->blockSignals(true);
   W->hide();
-  if (W->parentWidget())
-    W->setParent(nullptr);
-  W->deleteLater();
+  // Qt flushes a window after painting its widgets, mapping each painted
+  // one up to the window: one a paint's handler takes out of the window
+  // meanwhile leaves it once the loop is back (taken out at once, the
+  // flush walked off the top of its parents).
+  const auto TakeOut = [W] {
+    if (W->parentWidget())
+      W->setParent(nullptr);
+    W->deleteLater();
+  };
+  if (TPaintingControl::Any())
+    QMetaObject::invokeMethod(W, TakeOut, Qt::QueuedConnection);
+  else
+    TakeOut();
 }
 
 void TWinControl::RecreateWnd()

@@ -1031,7 +1031,9 @@ TEST_F(DBGridEhSourceChangeTest, WhatAGroupEventsHandlerDoesIsNotUsedAfterIt)
             A->FieldByName(S("n_qty"))->SetAsInteger(40);
             A->Post();
           } else {
+            // The other grid waits in the same flush of the window.
             G->Invalidate();
+            Other->Invalidate();
             G->Repaint();
           }
         } catch (const Exception& E) {
