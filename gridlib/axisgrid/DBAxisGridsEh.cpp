@@ -386,6 +386,12 @@ TDataSource* TCustomDBAxisGridEh::DataSource() const
   return FDataLink ? FDataLink->DataSource() : nullptr;
 }
 
+TEventHolds TCustomDBAxisGridEh::EventHolds(const TObject* Sender)
+{
+  TDataSource* S = DataSource();
+  return {Sender ? Sender : this, this, GetParentForm(this), S ? S->DataSet() : nullptr};
+}
+
 void TCustomDBAxisGridEh::SetDataSource(TDataSource* Value)
 {
   if (!FDataLink || Value == FDataLink->DataSource())
@@ -1137,7 +1143,8 @@ static bool TakeNotInListEh(TAxisBarEh* Bar, const String& Text, Variant& KeyVal
   if (List->Locate(DisplayField, Variant(Text), Options))
     return true;
   bool Accept = false;
-  if (!CallHandler(Bar, Bar->OnNotInList, Bar, Text, Accept))
+  TCustomDBAxisGridEh* G = Bar->Grid();
+  if (!RaiseEvent(G ? G->EventHolds(Bar) : TEventHolds(Bar), Bar->OnNotInList, Bar, Text, Accept))
     return false;
   if (Accept && List->Locate(DisplayField, Variant(Text), Options))
     KeyValue = GetFieldsValueEh(Lookup->LookupKeyFields());
@@ -1168,7 +1175,7 @@ void TCustomDBAxisGridEh::UpdateData()
   case ctPickList:
     if (Bar->OnNotInList && Bar->LocatePickList(FEditText, false) == -1) {
       bool Accept = false;
-      if (!CallHandler(Bar, Bar->OnNotInList, Bar, FEditText, Accept))
+      if (!RaiseEvent(EventHolds(Bar), Bar->OnNotInList, Bar, FEditText, Accept))
         return;
     }
     Bar->UpdateDataValue(FEditText, Variant(FEditText), true);

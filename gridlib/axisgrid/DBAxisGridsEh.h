@@ -1539,6 +1539,9 @@ public:
   TControlBorderEh* Border() const { return FBorder.get(); }
   void SetBorder(TControlBorderEh* Value) { FBorder->Assign(Value); }
   TDataSource* DataSource() const;
+  // What a handler of the grid or of one of its parts (Sender) may free:
+  // the sender, the grid, its form and its dataset, held while it runs.
+  TEventHolds EventHolds(const TObject* Sender = nullptr);
   bool DefaultDrawing() const { return FDefaultDrawing; }
   void SetDefaultDrawing(bool Value) { FDefaultDrawing = Value; }
   bool DrawGraphicData() const { return FDrawGraphicData; }

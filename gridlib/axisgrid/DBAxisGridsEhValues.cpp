@@ -577,7 +577,8 @@ void TAxisBarEh::UpdateDataValue(const String& Text, const Variant& Value, bool 
   bool AUseText = UseText;
   bool Handled = false;
   // The handler may free this bar or its grid: nothing is written then.
-  if (!CallHandler(this, OnUpdateData, this, AText, AValue, AUseText, Handled) || HeldGrid.Gone() || Handled)
+  if (!RaiseEvent(G->EventHolds(this), OnUpdateData, this, AText, AValue, AUseText, Handled) || HeldGrid.Gone() ||
+      Handled)
     return;
   TField* F = Field();
   const bool Lookup = LookupActiveEh();

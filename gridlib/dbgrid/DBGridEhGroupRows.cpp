@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -148,12 +149,15 @@ String TDBGridEhDataGroupLevelEh::GetGroupRowText(TGroupDataTreeNodeEh* GroupDat
   if (C)
     Text = C->Title()->Caption() + QStringLiteral(": ");
   Text += GroupDataTreeNode->DisplayValue() + QStringLiteral(" (%1)").arg(GroupDataTreeNode->Count());
-  if (C) {
-    if (TCustomDBGridEh* G = Grid(); G && G->OnDataGroupGetRowText)
-      G->OnDataGroupGetRowText(G, GroupDataTreeNode, Text);
-    if (OnGetGroupRowText)
-      OnGetGroupRowText(Grid(), GroupDataTreeNode, Text);
-  }
+  if (!C)
+    return Text;
+  // The form's handler may free the level, the node or the grid: the
+  // level's own is not asked then.
+  TCustomDBGridEh* G = Grid();
+  const THeld<TGroupDataTreeNodeEh> Node(GroupDataTreeNode);
+  if (G && (!RaiseEvent(G->EventHolds(this), G->OnDataGroupGetRowText, G, GroupDataTreeNode, Text) || Node.Gone()))
+    return Text;
+  RaiseEvent(G ? G->EventHolds(this) : TEventHolds(this), OnGetGroupRowText, G, GroupDataTreeNode, Text);
   return Text;
 }
 
@@ -161,10 +165,12 @@ Variant TDBGridEhDataGroupLevelEh::GetKeyValue()
 {
   Variant Key = inherited::GetKeyValue();
   TColumnEh* C = Column();
-  if (C && C->OnGroupGetKeyValue)
-    C->OnGroupGetKeyValue(Grid(), C, Key);
-  if (OnGetKeyValue && C)
-    OnGetKeyValue(Grid(), this, Key);
+  if (!C)
+    return Key;
+  TCustomDBGridEh* G = Grid();
+  if (!RaiseEvent(G ? G->EventHolds(C) : TEventHolds(C), C->OnGroupGetKeyValue, G, C, Key))
+    return Key;
+  RaiseEvent(G ? G->EventHolds(this) : TEventHolds(this), OnGetKeyValue, G, this, Key);
   return Key;
 }
 
@@ -178,10 +184,14 @@ String TDBGridEhDataGroupLevelEh::GetKeyValueAsText(TGroupDataTreeNodeEh* GroupD
 {
   TColumnEh* C = Column();
   String Text = C ? C->DisplayText() : inherited::GetKeyValueAsText(GroupDataTreeNode);
-  if (C && C->OnGroupGetKeyValueAsText)
-    C->OnGroupGetKeyValueAsText(Grid(), GroupDataTreeNode, GroupDataTreeNode->KeyValue(), Text);
-  if (OnGetKeyValueAsText)
-    OnGetKeyValueAsText(Grid(), GroupDataTreeNode, GroupDataTreeNode->KeyValue(), Text);
+  TCustomDBGridEh* G = Grid();
+  const THeld<TGroupDataTreeNodeEh> Node(GroupDataTreeNode);
+  if (C && (!RaiseEvent(G ? G->EventHolds(C) : TEventHolds(C), C->OnGroupGetKeyValueAsText, G, GroupDataTreeNode,
+                        GroupDataTreeNode->KeyValue(), Text) ||
+            Node.Gone()))
+    return Text;
+  RaiseEvent(G ? G->EventHolds(this) : TEventHolds(this), OnGetKeyValueAsText, G, GroupDataTreeNode,
+             GroupDataTreeNode->KeyValue(), Text);
   return Text;
 }
 
@@ -302,8 +312,7 @@ void TDBGridEhDataGroupsEh::ActiveChanged()
     G->MTViewEvent(-1, mtViewDataChangedEh, -1);
   G->LayoutChanged();
   G->LayoutGroupPanel();
-  if (G->OnActiveGroupingStructChanged)
-    G->OnActiveGroupingStructChanged(G);
+  RaiseEvent(G->EventHolds(), G->OnActiveGroupingStructChanged, G);
 }
 
 void TDBGridEhDataGroupsEh::ActiveGroupingStructChanged() { ActiveChanged(); }
@@ -410,10 +419,12 @@ bool TCustomDBGridEh::DataGroupFooterAggregateValue(TColumnEh* Column, TGridData
   if (IsLoading())
     return false;
   bool Processed = false;
-  if (Column && Column->OnDataGroupFooterAggregateValue)
-    Column->OnDataGroupFooterAggregateValue(this, Column, GroupFooter, FooterColumnItem, AValue, Node, Processed);
-  if (!Processed && OnDataGroupFooterAggregateValue)
-    OnDataGroupFooterAggregateValue(this, Column, GroupFooter, FooterColumnItem, AValue, Node, Processed);
+  // Each handler may free the column, the grid, its form or the data.
+  if (Column && !RaiseEvent(EventHolds(Column), Column->OnDataGroupFooterAggregateValue, this, Column, GroupFooter, FooterColumnItem,
+                            AValue, Node, Processed))
+    return Processed;
+  if (!Processed)
+    RaiseEvent(EventHolds(Column), OnDataGroupFooterAggregateValue, this, Column, GroupFooter, FooterColumnItem, AValue, Node, Processed);
   return Processed;
 }
 
@@ -424,10 +435,12 @@ bool TCustomDBGridEh::DataGroupFooterFinalizeValue(TColumnEh* Column, TGridDataG
   if (IsLoading())
     return false;
   bool Processed = false;
-  if (Column && Column->OnDataGroupFooterFinalizeValue)
-    Column->OnDataGroupFooterFinalizeValue(this, Column, GroupFooter, FooterColumnItem, AValue, Processed);
-  if (!Processed && OnDataGroupFooterFinalizeValue)
-    OnDataGroupFooterFinalizeValue(this, Column, GroupFooter, FooterColumnItem, AValue, Processed);
+  // Each handler may free the column, the grid, its form or the data.
+  if (Column && !RaiseEvent(EventHolds(Column), Column->OnDataGroupFooterFinalizeValue, this, Column, GroupFooter, FooterColumnItem,
+                            AValue, Processed))
+    return Processed;
+  if (!Processed)
+    RaiseEvent(EventHolds(Column), OnDataGroupFooterFinalizeValue, this, Column, GroupFooter, FooterColumnItem, AValue, Processed);
   return Processed;
 }
 
@@ -438,11 +451,13 @@ bool TCustomDBGridEh::DataGroupFooterToDisplayText(TColumnEh* Column, TGridDataG
   if (IsLoading())
     return false;
   bool Processed = false;
-  if (Column && Column->OnDataGroupFooterToDisplayText)
-    Column->OnDataGroupFooterToDisplayText(this, Column, GroupFooter, FooterColumnItem, AValue, DisplayValue,
-                                           Processed);
-  if (!Processed && OnDataGroupFooterToDisplayText)
-    OnDataGroupFooterToDisplayText(this, Column, GroupFooter, FooterColumnItem, AValue, DisplayValue, Processed);
+  // Each handler may free the column, the grid, its form or the data.
+  if (Column && !RaiseEvent(EventHolds(Column), Column->OnDataGroupFooterToDisplayText, this, Column, GroupFooter,
+                            FooterColumnItem, AValue, DisplayValue, Processed))
+    return true;
+  if (!Processed && !RaiseEvent(EventHolds(Column), OnDataGroupFooterToDisplayText, this, Column, GroupFooter,
+                                FooterColumnItem, AValue, DisplayValue, Processed))
+    return true;
   return Processed;
 }
 
@@ -490,23 +505,37 @@ void TCustomDBGridEh::GroupingViewRowLayout()
   FViewLayoutRunning = true;
   ScopeExit Done([&] { FViewLayoutRunning = false; });
   TGridGroupDataTreeEh* Tree = FDataGrouping->GroupDataTree();
-  SetUpViewFixedRows();
-  const Integer Top = TopDataOffset();
   const Integer Line = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
   const Integer StdHeight = FStdDefaultRowHeight + Line;
-  const Integer Rows = Tree->FlatVisibleCount();
-  const Integer NewCount = std::max(Rows, 1) + Top;
-  const Integer Footers = FullFooterRowCount();
-  if (Row() >= NewCount)
-    MoveCurrentCell(Col(), NewCount - 1, false, false);
-  SetContraRowCount(0);
-  SetDefaultRowHeight(StdHeight);
-  SetRowCount(NewCount);
-  for (Integer I = 0; I < Rows; ++I) {
-    const Integer H = Tree->FlatVisibleItem(I)->RowHeight() + Line;
-    if (RowHeights(Top + I) != H)
-      SetRowHeights(Top + I, H);
-  }
+  // A row's height may ask a handler that changes the rows or turns the
+  // grouping off: the rows are laid out again over what there is then.
+  Integer Footers = -1;
+  Integer Top = 0;
+  Integer Rows = 0;
+  const auto LayOutRows = [&] {
+    SetUpViewFixedRows();
+    Top = TopDataOffset();
+    Rows = Tree->FlatVisibleCount();
+    const Integer NewCount = std::max(Rows, 1) + Top;
+    if (Footers < 0)
+      Footers = FullFooterRowCount();
+    if (Row() >= NewCount)
+      MoveCurrentCell(Col(), NewCount - 1, false, false);
+    SetContraRowCount(0);
+    SetDefaultRowHeight(StdHeight);
+    SetRowCount(NewCount);
+    for (Integer I = 0; I < Rows; ++I) {
+      const Integer H = Tree->FlatVisibleItem(I)->RowHeight() + Line;
+      if (!IsGroupingWorks() || Tree->FlatVisibleCount() != Rows || RowCount() != NewCount)
+        return false;
+      if (RowHeights(Top + I) != H)
+        SetRowHeights(Top + I, H);
+    }
+    return true;
+  };
+  for (Integer Tries = 0; !LayOutRows(); ++Tries)
+    if (Tries == 3 || !IsGroupingWorks())
+      return;
   if (Rows == 0 && RowHeights(Top) != StdHeight)
     SetRowHeights(Top, StdHeight);
   SetContraRowCount(Footers);
@@ -699,15 +728,39 @@ Integer TCustomDBGridEh::GroupDataMoveBy(Integer Distance, bool AllowAppend)
 // ---------------------------------------------------------------------------
 // Memory-table view events while grouping works.
 
+// The grids taking a view event, and those a handler changed the table of
+// meanwhile (never freed: a grid may take one at exit).
+static std::vector<const TCustomDBGridEh*>& GridsInViewEvent()
+{
+  static auto* Grids = new std::vector<const TCustomDBGridEh*>;
+  return *Grids;
+}
+static std::vector<const TCustomDBGridEh*>& GridsToRegroup()
+{
+  static auto* Grids = new std::vector<const TCustomDBGridEh*>;
+  return *Grids;
+}
+
 void TCustomDBGridEh::GroupingMTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum)
 {
+  // A handler the event runs (a group footer's) may post, append or cancel
+  // in the table: the event that brings finds the tree half-changed, so it
+  // is not taken piecemeal; the tree is made again from the table once the
+  // first is done (its footers were short or doubled).
+  auto& Running = GridsInViewEvent();
+  if (std::find(Running.begin(), Running.end(), this) != Running.end()) {
+    if (std::find(GridsToRegroup().begin(), GridsToRegroup().end(), this) == GridsToRegroup().end())
+      GridsToRegroup().push_back(this);
+    return;
+  }
+  Running.push_back(this);
+  ScopeExit Done([&] {
+    std::erase(Running, this);
+    std::erase(GridsToRegroup(), this);
+  });
+  const THeld<TCustomDBGridEh> Held(this);
   TGridGroupDataTreeEh* Tree = FDataGrouping->GroupDataTree();
-  switch (Event) {
-  case mtRowInsertedEh: Tree->RecordInserted(RowNum); break;
-  case mtRowChangedEh: Tree->RecordChanged(RowNum); break;
-  case mtRowDeletedEh: Tree->RecordDeleted(RowNum); break;
-  case mtRowMovedEh: Tree->RecordMoved(OldRowNum, RowNum); break;
-  default:
+  const auto Rebuild = [&] {
     if (Tree->UpdateCount() > 0)
       return;
     Tree->RebuildDataTreeEx(IntMemTable());
@@ -717,9 +770,23 @@ void TCustomDBGridEh::GroupingMTViewEvent(Integer RowNum, TMTViewEventTypeEh Eve
       FCurGroupDataNode = nullptr;
       GroupDataTreeChanged();
     }
-    break;
+  };
+  switch (Event) {
+  case mtRowInsertedEh: Tree->RecordInserted(RowNum); break;
+  case mtRowChangedEh: Tree->RecordChanged(RowNum); break;
+  case mtRowDeletedEh: Tree->RecordDeleted(RowNum); break;
+  case mtRowMovedEh: Tree->RecordMoved(OldRowNum, RowNum); break;
+  default: Rebuild(); break;
   }
-  InvalidateFooter();
+  for (Integer Again = 0; Again < 3 && !Held.Gone() && IsGroupingWorks() && IntMemTable(); ++Again) {
+    const auto It = std::find(GridsToRegroup().begin(), GridsToRegroup().end(), this);
+    if (It == GridsToRegroup().end())
+      break;
+    GridsToRegroup().erase(It);
+    Rebuild();
+  }
+  if (!Held.Gone())
+    InvalidateFooter();
 }
 
 // ---------------------------------------------------------------------------
@@ -786,8 +853,7 @@ Integer TCustomDBGridEh::CalcRecordRowHeight()
       if (C->Visible())
         Height = std::max(Height, C->CalcRowHeight());
     }
-  if (OnGetRowHeight)
-    OnGetRowHeight(this, Height);
+  RaiseEvent(EventHolds(), OnGetRowHeight, this, Height);
   // A row keeps at least one pixel: a row of no height could not be reached.
   return std::max(Height, 1);
 }
@@ -932,10 +998,19 @@ void TCustomDBGridEh::DrawGroupDataRow(Integer ACol, Integer ARow, TRect ARect, 
   TGroupRowParamsEh Params;
   Params.FColor = Background;
   Params.FFont = FCellFont.get();
+  // The handlers may free or lay out anew the grid, the grouping, its tree
+  // or the data: the row is drawn no further then.
+  const THeld<TGroupDataTreeNodeEh> HeldNode(Node);
+  const auto Lost = [&] {
+    return HeldNode.Gone() || PaintOvertaken() || !FDataGrouping->IsGroupingWorks() ||
+           GroupDataNodeOfRow(DataRow) != Node || Node->DataGroupLevel() != Level;
+  };
   Params.FGroupRowText = Level->GetGroupRowText(Node);
+  if (Lost())
+    return;
   Params.FState = State;
-  if (OnDataGroupGetRowParams)
-    OnDataGroupGetRowParams(this, Node, &Params);
+  if (!RaiseEvent(EventHolds(), OnDataGroupGetRowParams, this, Node, &Params) || Lost())
+    return;
 
   TGridGroupLinePenEh* Pen = FDataGrouping->GroupRowDefValues()->BottomLine();
   const Integer LineW = std::max(Pen->Width(), 0);
@@ -1029,7 +1104,19 @@ void TCustomDBGridEh::DrawGroupFooterCell(Integer ACol, Integer ARow, TRect ARec
   FCellFont->Assign(Item ? Item->Font() : Def->Font());
   TColor Background = Item ? Item->Color() : Def->Color();
   const Variant Value = Item ? Item->AggrValue(Node) : Variant();
+  // The handlers may free the column, the footer or the grid, or lay the
+  // grouping out anew: the cell is drawn no further then.
+  const THeld<TColumnEh> HeldColumn(Column);
+  const THeld<TGroupDataTreeNodeEh> HeldNode(Node);
+  const THeld<TGridDataGroupFooterColumnItemEh> HeldItem(Item);
+  const Integer DataRow = ARow - TopDataOffset();
+  const auto Lost = [&] {
+    return HeldColumn.Gone() || HeldNode.Gone() || (Item && HeldItem.Gone()) || PaintOvertaken() ||
+           !FDataGrouping->IsGroupingWorks() || GroupDataNodeOfRow(DataRow) != Node;
+  };
   String Text = Item ? Item->ConvertToDisplayText(Value) : String();
+  if (Lost())
+    return;
   if (ARow == Row())
     State.Include(gdSelected);
   HighlightGroupDataCellColor(Index, ARow - TopDataOffset(), Text, State, Background, FCellFont.get());
@@ -1039,8 +1126,8 @@ void TCustomDBGridEh::DrawGroupFooterCell(Integer ACol, Integer ARow, TRect ARec
   Params.FState = State;
   Params.FText = Text;
   Params.FValue = Value;
-  if (OnDataGroupGetFooterParams)
-    OnDataGroupGetFooterParams(this, Node, &Params, Item);
+  if (!RaiseEvent(EventHolds(Column), OnDataGroupGetFooterParams, this, Node, &Params, Item) || Lost())
+    return;
   C->Font()->Assign(Params.FFont);
   C->Brush()->SetColor(Params.FColor);
   WriteCellText(Column, C, ARect, true, 2, Flat() ? 1 : 2, Params.FText,

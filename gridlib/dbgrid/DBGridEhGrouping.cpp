@@ -353,7 +353,7 @@ String TGridDataGroupLevelEh::GetGroupRowText(TGroupDataTreeNodeEh* GroupDataTre
 Variant TGridDataGroupLevelEh::GetKeyValue()
 {
   if (OnGetKeyValue) {
-    OnGetKeyValue(this);
+    RaiseEvent(this, OnGetKeyValue, this);
     return Null;
   }
   TField* F = FColumn ? FColumn->Field() : nullptr;
@@ -1096,11 +1096,13 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable)
     const bool Footers = HasFooters();
     if (Footers)
       ResetFooterValues();
+    const Integer FooterPass = FFooterPasses;
     if (AIntMemTable)
       AddViewRecords(AIntMemTable, Footers);
     DeleteEmptyNodes();
-    if (Footers)
-      FinalizeFooterValues();
+    // A handler that changed the tree laid it out again itself.
+    if (Footers && !FinalizeFooterValues(FooterPass))
+      return;
   }
   RebuildFlatVisibleList();
   // The records are all new, their heights flagged when made.
@@ -1583,6 +1585,7 @@ static void ResetNodeFooterValues(TGroupDataTreeNodeEh* N)
 
 void TGridGroupDataTreeEh::ResetFooterValues()
 {
+  ++FFooterPasses;
   ResetNodeFooterValues(Root());
   ForEachGroupNode(Root(), [](TGroupDataTreeNodeEh* N) { ResetNodeFooterValues(N); });
 }
@@ -1605,23 +1608,49 @@ void TGridGroupDataTreeEh::FeedFooters(TGroupDataTreeNodeEh* Record, TViewPass& 
     }
 }
 
-static void FinalizeNodeFooterValues(TGroupDataTreeNodeEh* N)
+// A footer's handlers may change the table or the grouping under the walk:
+// it stops once a node it stands in goes or a recount begins meanwhile,
+// which leaves the values whole itself (finalised twice, an average would
+// be divided twice).
+static bool FinalizeNodeFooterValues(TGroupDataTreeNodeEh* N, const Integer& Passes)
 {
+  const Integer Pass = Passes;
+  const THeld<TGroupDataTreeNodeEh> Held(N);
   for (Integer F = 0; F < N->FooterItemCount(); ++F) {
     TGroupDataTreeNodeEh* Footer = N->GetFooterItem(F);
     TGridDataGroupFooterEh* Def = Footer->DataGroupFooter();
     if (!Def)
       continue;
-    std::vector<Variant>& Values = Footer->FooterValueArray();
-    for (Integer J = 0; J < Def->ColumnItems()->Count() && J < Integer(Values.size()); ++J)
-      Def->ColumnItem(J)->FinalizeValue(Values[std::size_t(J)]);
+    const THeld<TGroupDataTreeNodeEh> HeldFooter(Footer);
+    const THeld<TGridDataGroupFooterEh> HeldDef(Def);
+    for (Integer J = 0; J < Def->ColumnItems()->Count() && J < Integer(Footer->FooterValueArray().size()); ++J) {
+      Variant Value = Footer->FooterValueArray()[std::size_t(J)];
+      Def->ColumnItem(J)->FinalizeValue(Value);
+      if (Held.Gone() || HeldFooter.Gone() || HeldDef.Gone() || Passes != Pass)
+        return false;
+      if (J < Integer(Footer->FooterValueArray().size()))
+        Footer->FooterValueArray()[std::size_t(J)] = Value;
+    }
   }
+  return true;
 }
 
-void TGridGroupDataTreeEh::FinalizeFooterValues()
+bool TGridGroupDataTreeEh::FinalizeFooterValues(Integer Pass)
 {
-  FinalizeNodeFooterValues(Root());
-  ForEachGroupNode(Root(), [](TGroupDataTreeNodeEh* N) { FinalizeNodeFooterValues(N); });
+  if (FFooterPasses != Pass)
+    return false;
+  // What the handlers free waits for the walk.
+  const TLibraryCall Call;
+  const auto Walk = [&](const auto& Self, TGroupDataTreeNodeEh* From) -> bool {
+    const THeld<TGroupDataTreeNodeEh> Held(From);
+    for (Integer I = HoldsRecords(From) ? From->Count() : 0; I < From->FullItemCount(); ++I) {
+      TGroupDataTreeNodeEh* N = From->GetDataItem(I);
+      if (!FinalizeNodeFooterValues(N, FFooterPasses) || !Self(Self, N) || Held.Gone() || FFooterPasses != Pass)
+        return false;
+    }
+    return true;
+  };
+  return FinalizeNodeFooterValues(Root(), FFooterPasses) && FFooterPasses == Pass && Walk(Walk, Root());
 }
 
 void TGridGroupDataTreeEh::RecalculateFootersValues()
@@ -1629,6 +1658,7 @@ void TGridGroupDataTreeEh::RecalculateFootersValues()
   if (!HasFooters())
     return;
   ResetFooterValues();
+  const Integer FooterPass = FFooterPasses;
   if (IMemTableEh* Table = FGridDataGroups->MemTable()) {
     const Integer Rows = Table->InstantReadRowCount();
     TViewPass Pass(FGridDataGroups, Table);
@@ -1639,7 +1669,9 @@ void TGridGroupDataTreeEh::RecalculateFootersValues()
       FeedFooters(N, Pass);
     });
   }
-  FinalizeFooterValues();
+  // A handler that changed the tree laid it out again itself.
+  if (!FinalizeFooterValues(FooterPass))
+    return;
   UpdateAllDataRowHeights();
   RebuildFlatVisibleList();
 }

@@ -590,7 +590,9 @@ private:
   void ResetFooterValues();
   // The record being read added to the footers of every group above it.
   void FeedFooters(TGroupDataTreeNodeEh* Record, TViewPass& Pass);
-  void FinalizeFooterValues();
+  // The values fed since recount Pass began finalised; false once a handler
+  // changed the tree or began another recount.
+  bool FinalizeFooterValues(Integer Pass);
   template <class F>
   void ForEachNode(TGroupDataTreeNodeEh* From, F&& Fn);
   // Every node but records, in depth-first order.
@@ -604,6 +606,9 @@ private:
   mutable std::vector<TGroupDataTreeNodeEh*> FFlatVisibleList;
   mutable bool FFlatListStale = false;
   Integer FUpateCount = 0;
+  // Counts the footer recounts begun: a handler a recount calls may start
+  // another, which the first then leaves the values to.
+  Integer FFooterPasses = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -134,16 +134,16 @@ void TCustomDBGridEh::DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, T
     if (Lost())
       return;
     P->SetBackground(Background);
-    if (!CallHandler(Column, Column->OnGetCellParams, this, Column, P->Font(), Background, State) || Lost())
+    if (!RaiseEvent(EventHolds(Column), Column->OnGetCellParams, this, Column, P->Font(), Background, State) || Lost())
       return;
     P->SetBackground(Background);
     C->Font()->Assign(P->Font());
     // The form's drawing first, then the column's, else the default.
     bool Processed = false;
-    if (!CallHandler(Column, OnAdvDrawDataCell, this, Cell, AreaCell, Column, ARect, P, Processed) || Lost())
+    if (!RaiseEvent(EventHolds(Column), OnAdvDrawDataCell, this, Cell, AreaCell, Column, ARect, P, Processed) || Lost())
       return;
     if (!Processed &&
-        (!CallHandler(Column, Column->OnAdvDrawDataCell, this, Cell, AreaCell, Column, ARect, P, Processed) || Lost()))
+        (!RaiseEvent(EventHolds(Column), Column->OnAdvDrawDataCell, this, Cell, AreaCell, Column, ARect, P, Processed) || Lost()))
       return;
     if (!Processed)
       DefaultDrawColumnDataCell(Cell, AreaCell, P, ARect, Column);
@@ -199,9 +199,9 @@ void TCustomDBGridEh::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
   const bool MergedBelow = HideDuplicateValue(Column, AreaCell.Y, Params);
   TCustomDBAxisGridEh::DefaultDrawDataCell(Cell, AreaCell, Column, AreaRect, Params);
   if (OnDrawDataCell && Columns()->State() == csDefault &&
-      (!CallHandler(Column, OnDrawDataCell, this, AreaRect, Column->Field(), Params->State()) || PaintOvertaken()))
+      (!RaiseEvent(EventHolds(Column), OnDrawDataCell, this, AreaRect, Column->Field(), Params->State()) || PaintOvertaken()))
     return;
-  if (!CallHandler(Column, OnDrawColumnCell, this, AreaRect, AreaCell.X, Column, Params->State()) ||
+  if (!RaiseEvent(EventHolds(Column), OnDrawColumnCell, this, AreaRect, AreaCell.X, Column, Params->State()) ||
       PaintOvertaken())
     return;
   if (MergedBelow && FOptions.Contains(dgRowLines))
@@ -325,15 +325,21 @@ bool TCustomDBGridEh::CheckColumnDuplicateValues(TColumnEh* Column, Integer Data
         Tree->FlatVisibleItem(Other)->NodeType() != dntDataSetRecordEh)
       return false;
   }
+  // The handler may free the column, the grid or the data: nothing is
+  // compared then.
+  bool Lost = false;
   const auto ValueOf = [&](const String& CellText) {
     Variant V = CellText;
-    if (Column->OnGetHideDuplicatesValue)
-      Column->OnGetHideDuplicatesValue(this, Column, V);
+    Lost = Lost || !RaiseEvent(EventHolds(Column), Column->OnGetHideDuplicatesValue, this, Column, V);
     return V;
   };
   const Variant Mine = ValueOf(Text);
+  if (Lost)
+    return false;
   Variant Theirs;
   WithRowRecord(Other, [&] { Theirs = ValueOf(Column->DisplayText()); });
+  if (Lost)
+    return false;
   if (!Column->OnGetHideDuplicatesValue)
     return Mine.AsString() == Theirs.AsString();
   if (VarIsNull(Mine) || VarIsNull(Theirs))
@@ -493,11 +499,11 @@ void TCustomDBGridEh::FillTitleCellDrawParams(Integer ACol, Integer ARow, Intege
     // has the last word after it.
     // A handler that frees the column leaves the title to the paint's
     // caller, which draws no further.
-    if (!CallHandler(Column, OnGetBtnParams, this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get()))
+    if (!RaiseEvent(EventHolds(Column), OnGetBtnParams, this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get()))
       return;
     if (FCenter)
       FCenter->GetTitleParams(this, Column, T.FFont.get(), T.FColor, T.FSortMarker, T.FDown);
-    if (!CallHandler(Column, OnGetBtnParams, this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get()))
+    if (!RaiseEvent(EventHolds(Column), OnGetBtnParams, this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get()))
       return;
   }
   T.FCellMultiSelected = Column && IsCellSelected(ACol, ARow);
@@ -544,8 +550,7 @@ void TCustomDBGridEh::FillSuperTitleDrawParams(TRect ARect, TDBGridMultiTitleNod
 
 void TCustomDBGridEh::GetTitleParams(TDBGridDrawTitleCellParamsEh* TitleState)
 {
-  if (OnGetTitleParams)
-    OnGetTitleParams(this, TitleState);
+  RaiseEvent(EventHolds(), OnGetTitleParams, this, TitleState);
 }
 
 void TCustomDBGridEh::DefaultDrawTitleCell(TCanvas* Canvas, TRect ARect, TDBGridDrawTitleCellParamsEh* TitleState)
@@ -721,7 +726,7 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
       return;
     C->Font()->Assign(T->FFont.get());
     C->Brush()->SetColor(T->FColor);
-    if (!CallHandler(this, OnDrawTitleCell, this, C, Processed, T, R) || Lost())
+    if (!RaiseEvent(EventHolds(this), OnDrawTitleCell, this, C, Processed, T, R) || Lost())
       return;
   }
   if (!Processed)
@@ -793,12 +798,15 @@ void TCustomDBGridEh::DrawSuperTitles(TColumnEh* Column, TRect CellRect)
       TRect TextRect = R;
       TextRect.Right -= Lines ? 1 : 0;
       FillSuperTitleDrawParams(TextRect, Super, true, T);
+      // The handlers may change the grid under the paint: it draws no more then.
       GetTitleParams(T);
+      if (PaintOvertaken())
+        return;
       C->Font()->Assign(T->FFont.get());
       C->Brush()->SetColor(T->FColor);
       bool Processed = false;
-      if (OnDrawTitleCell)
-        OnDrawTitleCell(this, C, Processed, T, R);
+      if (!RaiseEvent(EventHolds(), OnDrawTitleCell, this, C, Processed, T, R) || PaintOvertaken())
+        return;
       if (!Processed)
         DefaultDrawTitleCell(C, R, T);
       C->Pen()->SetColor(LineColor);
@@ -1355,8 +1363,8 @@ String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column)
 void TCustomDBGridEh::GetFooterParams(Integer DataCol, Integer Row, TColumnEh* Column, TFont* AFont,
                                       TColor& Background, TAlignment& Alignment, TGridDrawState State, String& Text)
 {
-  if (OnGetFooterParams)
-    OnGetFooterParams(this, DataCol, Row, Column, AFont, Background, Alignment, State, Text);
+  RaiseEvent(EventHolds(Column), OnGetFooterParams, this, DataCol, Row, Column, AFont, Background, Alignment, State,
+             Text);
 }
 
 // A raised footer is inset by a pixel and writes with a margin of one.
@@ -1420,7 +1428,7 @@ void TCustomDBGridEh::DrawFooterCell(Integer DataCol, Integer Row, TColumnEh* Co
   if (Is3D)
     DrawCell3DFrame(C, ARect, false, true, true, Flat());
   if (Column)
-    CallHandler(Column, OnDrawFooterCell, this, DataCol, Row, Column, ARect, State);
+    RaiseEvent(EventHolds(Column), OnDrawFooterCell, this, DataCol, Row, Column, ARect, State);
 }
 
 // ---------------------------------------------------------------------------

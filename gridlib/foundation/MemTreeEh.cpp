@@ -1,6 +1,7 @@
 // MemTreeEh.cpp: the generic in-memory tree.
 #include "gridlib/foundation/MemTreeEh.h"
 
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <utility>
@@ -42,6 +43,8 @@ TBaseTreeNodeEh::TBaseTreeNodeEh() = default;
 
 TBaseTreeNodeEh::~TBaseTreeNodeEh()
 {
+  // A caller that walks the tree across a handler hears of its nodes going.
+  ObjectGone(this);
   for (Integer I = 0; I < FItems.Count(); ++I)
     delete NodeAt(FItems, I);
   FItems.Clear();

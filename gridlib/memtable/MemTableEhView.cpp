@@ -241,8 +241,8 @@ bool TCustomMemTableEh::RecordsViewFilterRecord(TMemoryRecordEh* ARec, TMemRecVi
   try {
     if (FFilterExpr->HasData())
       Accept = FFilterExpr->IsCurRecordInFilter(*ARec);
-    if (Filtered() && OnFilterRecord)
-      OnFilterRecord(this, Accept);
+    if (Filtered())
+      RaiseEvent(this, OnFilterRecord, this, Accept);
     if (Accept && FDetailMode && FMasterDetailSide != mdsOnProviderEh) {
       // Over an index only the index's matches come here; the test stays
       // the same, and costs one comparison.
@@ -450,8 +450,8 @@ void TMemTableFilterItemEh::RecreateFilterExpr()
 bool TMemTableFilterItemEh::IsCurRecordInFilter(TMemoryRecordEh* ARec)
 {
   bool Accept = FFilterExpr->HasData() ? FFilterExpr->IsCurRecordInFilter(*ARec) : true;
-  if (FActive && FOnFilterRecord)
-    FOnFilterRecord(MemTable(), Accept);
+  if (FActive)
+    RaiseEvent(MemTable(), FOnFilterRecord, MemTable(), Accept);
   return Accept;
 }
 
@@ -569,8 +569,7 @@ void TMemTableFiltersEh::RebuildActive()
     FMemTable->RefreshFilter();
     FMemTable->Resync({});
   }
-  if (OnChanged)
-    OnChanged(this);
+  RaiseEvent(this, OnChanged, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -592,12 +591,10 @@ void TMasterDataLinkEh::ActiveChanged()
   if (Active() && !FFieldNames.isEmpty())
     FFields = DataSet()->GetFieldList(FFieldNames);
   if (FDataSet->Active() && !FDataSet->ComponentState().Contains(csDestroying)) {
-    if (Active()) {
-      if (OnMasterChange)
-        OnMasterChange(this);
-    } else if (OnMasterDisable) {
-      OnMasterDisable(this);
-    }
+    if (Active())
+      RaiseEvent(this, OnMasterChange, this);
+    else
+      RaiseEvent(this, OnMasterDisable, this);
   }
 }
 
@@ -605,9 +602,8 @@ void TMasterDataLinkEh::RecordChanged(TField* Field)
 {
   if (DataSource() && DataSource()->State() == dsSetKey)
     return;
-  if (FDataSet->Active() && (!Field || std::find(FFields.begin(), FFields.end(), Field) != FFields.end()) &&
-      OnMasterChange)
-    OnMasterChange(this);
+  if (FDataSet->Active() && (!Field || std::find(FFields.begin(), FFields.end(), Field) != FFields.end()))
+    RaiseEvent(this, OnMasterChange, this);
 }
 
 void TMasterDataLinkEh::CheckBrowseMode()
@@ -1370,10 +1366,25 @@ void TCustomMemTableEh::MTViewDataEvent(Integer RowNum, TMTViewEventTypeEh Event
     return;
   }
   FMTViewDataEventInactiveCount = 0;
+  // A receiver's handlers may free another receiver, its form, or close or
+  // free this table: one freed or given to be freed meanwhile hears
+  // nothing, and the rest hear nothing once the table is closed or gone.
+  const THeld<TCustomMemTableEh> Table(this);
   const auto Receivers = FEventReceivers;
-  for (TComponent* C : Receivers)
+  for (TComponent* C : Receivers) {
+    if (Table.Gone() || !Active())
+      return;
+    if (std::find(FEventReceivers.begin(), FEventReceivers.end(), C) == FEventReceivers.end())
+      continue;
+    const TLibraryCall Call;
+    const THeldObject Receiver(C);
+    if (Receiver.Gone())
+      continue;
     if (auto* R = dynamic_cast<IMTEventReceiverEh*>(C))
       R->MTViewEvent(RowNum, Event, OldRowNum);
+  }
+  if (Table.Gone())
+    return;
   if (Event == mtRowInsertedEh && FStateInsertRowNum >= 0 && RowNum <= FStateInsertRowNum)
     ++FStateInsertRowNum;
 }

@@ -1653,6 +1653,10 @@ void TDataSet::Post()
     }
     throw;
   }
+  // The storage's notifications ran handlers (a grid's footers): one that
+  // closed the dataset leaves it closed.
+  if (FState == dsInactive)
+    return;
   SetState(dsBrowse);
   Resync({});
   DoAfterPost();
@@ -1670,6 +1674,8 @@ void TDataSet::Cancel()
     DoBeforeScroll();
   UpdateCursorPos();
   InternalCancel();
+  if (FState == dsInactive)
+    return;
   SetState(dsBrowse);
   Resync({});
   DoAfterCancel();
@@ -1696,6 +1702,8 @@ void TDataSet::Delete()
   if (FState != Was || FRecordCount == 0)
     return;
   CheckOperation([this] { InternalDelete(); }, OnDeleteError);
+  if (FState == dsInactive)
+    return;
   SetState(dsBrowse);
   Resync({});
   DoAfterDelete();

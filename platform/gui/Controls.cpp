@@ -1465,6 +1465,13 @@ void TWinControl::DestroyHandle()
   DestroyWnd();
 }
 
+static void TakeOutAndFree(QWidget* W)
+{
+  if (W->parentWidget())
+    W->setParent(nullptr);
+  W->deleteLater();
+}
+
 // Qt may be delivering an event to the widget right now (a handler that
 // recreates its own control, the hint window released from the hint
 // filter): the widget is cut off from the control at once and freed when
@@ -1486,9 +1493,14 @@ void TWinControl::DestroyWnd()
     return;
   W->blockSignals(true);
   W->hide();
-  if (W->parentWidget())
-    W->setParent(nullptr);
-  W->deleteLater();
+  // Qt flushes a window after painting its widgets, mapping each painted
+  // one up to the window: one a paint's handler takes out of the window
+  // meanwhile leaves it once the loop is back (taken out at once, the
+  // flush walked off the top of its parents).
+  if (TPaintingControl::Any())
+    QMetaObject::invokeMethod(W, [W] { TakeOutAndFree(W); }, Qt::QueuedConnection);
+  else
+    TakeOutAndFree(W);
 }
 
 void TWinControl::RecreateWnd()

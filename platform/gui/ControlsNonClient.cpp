@@ -159,8 +159,24 @@ void TWinControl::RemoveControl(TControl* AControl)
     return;
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
     W->RemoveFocus(true);
-    if (W->HandleAllocated() && W->Widget()->parentWidget() == ClientWidget())
-      W->Widget()->setParent(nullptr);
+    if (W->HandleAllocated() && W->Widget()->parentWidget() == ClientWidget()) {
+      // Inside a paint it leaves the window once the loop is back: Qt
+      // flushes the window after its paints, mapping each painted widget up
+      // to it.
+      QWidget* Child = W->Widget();
+      if (TPaintingControl::Any()) {
+        Child->hide();
+        QMetaObject::invokeMethod(
+          Child,
+          [Child, From = QPointer<QWidget>(ClientWidget())] {
+            if (From && Child->parentWidget() == From)
+              Child->setParent(nullptr);
+          },
+          Qt::QueuedConnection);
+      } else {
+        Child->setParent(nullptr);
+      }
+    }
   }
   // By address: from the base destructor a windowed control no longer casts
   // to one, and must still leave the tab order.

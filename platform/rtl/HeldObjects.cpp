@@ -12,22 +12,51 @@ namespace {
 // Each thread has its own calls on its stack (a report made in the
 // background walks its tables on a thread of its own): what one defers and
 // holds is its own, and no thread sees another's calls running.
+//
+// The lists live on the heap behind a plain pointer, not in thread_local
+// objects: those are destroyed before the statics and before what the exit
+// handlers free, and a table or grid destroyed then would hold and defer
+// into freed memory. The thread's end frees them once they are empty.
+struct TThreadCalls {
+  std::vector<TObject*> Frees;
+  std::vector<THeldObject*> Held;
+};
 thread_local Integer CallDepth = 0;
-std::vector<TObject*>& WaitingFrees()
+thread_local TThreadCalls* Calls = nullptr;
+
+struct TThreadCallsEnd {
+  ~TThreadCallsEnd()
+  {
+    // Still in use (the thread ends inside a call): kept, as a static's would be.
+    if (!Calls || !Calls->Frees.empty() || !Calls->Held.empty())
+      return;
+    delete Calls;
+    Calls = nullptr;
+  }
+};
+
+TThreadCalls& ThreadCalls()
 {
-  static thread_local std::vector<TObject*> Frees;
-  return Frees;
+  if (!Calls) {
+    Calls = new TThreadCalls;
+    // Made again after the thread's end ran (a static freed at exit): kept
+    // to the end of the process.
+    static thread_local TThreadCallsEnd End;
+    (void)End;
+  }
+  return *Calls;
 }
-std::vector<THeldObject*>& HeldObjects()
-{
-  static thread_local std::vector<THeldObject*> Held;
-  return Held;
-}
+std::vector<TObject*>& WaitingFrees() { return ThreadCalls().Frees; }
+std::vector<THeldObject*>& HeldObjects() { return ThreadCalls().Held; }
+// What reads the lists without adding to them makes none.
+bool NoCalls() noexcept { return Calls == nullptr; }
 
 } // namespace
 
 void THeldObject::ForgetHolds(const TObject* Obj) noexcept
 {
+  if (NoCalls())
+    return;
   for (THeldObject* H : HeldObjects())
     if (H->FObj == Obj)
       H->FObj = nullptr;
@@ -35,6 +64,8 @@ void THeldObject::ForgetHolds(const TObject* Obj) noexcept
 
 bool THeldObject::Holds(const TObject* Obj) noexcept
 {
+  if (NoCalls())
+    return false;
   return std::any_of(HeldObjects().begin(), HeldObjects().end(), [&](const THeldObject* H) { return H->FObj == Obj; });
 }
 
@@ -42,7 +73,7 @@ TLibraryCall::TLibraryCall() noexcept { ++CallDepth; }
 
 TLibraryCall::~TLibraryCall()
 {
-  if (--CallDepth > 0)
+  if (--CallDepth > 0 || NoCalls())
     return;
   // Each free may run code that asks for more: those go at once, no call
   // being on the stack; the loop takes any a destructor's handler queued.
@@ -85,6 +116,8 @@ THeldObject::THeldObject(const TObject* Obj) noexcept : FObj(Obj)
 
 THeldObject::~THeldObject()
 {
+  if (NoCalls())
+    return;
   auto& Held = HeldObjects();
   const auto It = std::find(Held.rbegin(), Held.rend(), this);
   if (It != Held.rend())
@@ -94,6 +127,8 @@ THeldObject::~THeldObject()
 void ObjectGone(const TObject* Obj) noexcept
 {
   THeldObject::ForgetHolds(Obj);
+  if (NoCalls())
+    return;
   // Freed by its owner while it waited: it is not freed twice.
   auto& Frees = WaitingFrees();
   if (!Frees.empty())

@@ -84,18 +84,36 @@ private:
 // the end of the outermost call.
 void DeleteWhenLetGo(TObject* Obj);
 
-// A handler called as a library call, so that what it asks to free waits
-// for the caller; true while Obj (the sender, or whatever the caller holds)
-// is still there afterwards.
+// What the caller of a handler goes on with after it: the sender, and
+// where there is one its grid, the grid's form and the dataset.
+struct TEventHolds {
+  TEventHolds(const TObject* ASender) noexcept : Sender(ASender) {}
+  TEventHolds(const TObject* ASender, const TObject* AGrid, const TObject* AForm, const TObject* ADataSet) noexcept
+      : Sender(ASender), Grid(AGrid), Form(AForm), DataSet(ADataSet)
+  {
+  }
+  const TObject* Sender = nullptr;
+  const TObject* Grid = nullptr;
+  const TObject* Form = nullptr;
+  const TObject* DataSet = nullptr;
+};
+
+// The one way the libraries raise a published event or call a handler: as
+// a library call holding Holds until the outermost call ends, so that a
+// delete of any of them meanwhile waits for that end. True while all of
+// them are still there afterwards; the caller re-reads what else the
+// handler may have changed.
 template <class H, class... A>
-bool CallHandler(const TObject* Obj, const H& Handler, A&&... Args)
+bool RaiseEvent(const TEventHolds& Holds, const H& Handler, A&&... Args)
 {
   if (!Handler)
     return true;
-  THeldObject Holding(Obj);
+  const THeldObject Sender(Holds.Sender), Grid(Holds.Grid), Form(Holds.Form), DataSet(Holds.DataSet);
   {
     TLibraryCall Call;
     Handler(std::forward<A>(Args)...);
   }
-  return !Holding.Gone();
+  const auto Kept = [](const THeldObject& Held, const TObject* Obj) { return !Obj || !Held.Gone(); };
+  return Kept(Sender, Holds.Sender) && Kept(Grid, Holds.Grid) && Kept(Form, Holds.Form) &&
+         Kept(DataSet, Holds.DataSet);
 }

@@ -38,6 +38,7 @@ REVIEWED = {
     "TConnectionAhead": "a joinable thread joined",
     "TModalWindowGuard": "the other windows enabled again, toolkit calls",
     # memory and drawing state
+    "TThreadCallsEnd": "the thread's lists of holds freed, memory only",
     "TRecValuesEh": "storage freed",
     "TBuilder": "boxes freed",
     "TObjectList": "owned objects deleted; their destructors do not raise",

@@ -107,8 +107,14 @@ protected:
     DBGridEhGroupRowsTest::TearDown();
   }
   // The whole grid painted; every group footer row as the painter wrote it.
+  // Read from the grid painted whole into an image: on the screen a form
+  // is fitted to the screen, and a grid wider than it shows only its left
+  // columns.
   std::vector<TPaintedFooter> PaintFooters()
   {
+    Grid->Invalidate();
+    EXPECT_NO_THROW(Grid->Repaint());
+    Application->ProcessMessages();
     std::vector<TPaintedFooter> Out;
     Grid->OnDataGroupGetFooterParams = [&Out](TCustomDBGridEh*, TGroupDataTreeNodeEh* Node,
                                               TGroupFooterParamsEh* Params, TGridDataGroupFooterColumnItemEh*) {
@@ -116,9 +122,8 @@ protected:
         Out.push_back({Node, {}});
       Out.back().Texts.push_back(Params->FText);
     };
-    Grid->Invalidate();
-    EXPECT_NO_THROW(Grid->Repaint());
-    Application->ProcessMessages();
+    TImageCanvas Image(Grid->Width(), Grid->Height());
+    EXPECT_NO_THROW(Grid->PaintTo(Image.Handle(), 0, 0));
     Grid->OnDataGroupGetFooterParams = nullptr;
     return Out;
   }

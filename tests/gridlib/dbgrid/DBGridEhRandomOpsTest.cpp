@@ -38,6 +38,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <any>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -54,6 +55,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <typeindex>
 #include <vector>
 
 using namespace dbgrid_test;
@@ -74,6 +76,10 @@ constexpr unsigned ServerOps = 29;
 // Every operation, some run inside an event of a grid or a table, with
 // inexact amounts and totals by group and on average.
 constexpr unsigned EventOps = 30;
+// The same, the handlers set on every event the grid, its columns, its group
+// levels and the memory tables register, and deleting outright the sender,
+// its column, its grid, another grid or the form.
+constexpr unsigned EveryEventOps = 31;
 struct TSeed {
   unsigned No;
   unsigned Ops;
@@ -90,7 +96,7 @@ const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {2
                                  {18, EventOps}, {23, EventOps}, {36, EventOps}, {38, EventOps}, {44, EventOps},
                                  {5002, EventOps}, {6004, EventOps}, {6023, EventOps}, {6030, EventOps},
                                  {6085, EventOps}, {7168, EventOps}, {7266, EventOps},
-                                 {7474, EventOps}};
+                                 {7474, EventOps}, {30012, EventOps}, {30105, EventOps}, {40071, EventOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters, NaN or an infinity; with Inexact also tenths, thirds
@@ -280,6 +286,84 @@ TRecount Recount(TDataSet* T)
   return R;
 }
 
+// A handler of a registered event, of whatever type: it runs Act with the
+// first object among its arguments (the sender) and the first column.
+using TEventAct = std::function<void(TObject* Sender, TColumnEh* Column)>;
+template <class T>
+TObject* ObjectArg(const T& Value)
+{
+  using P = std::remove_cv_t<std::remove_pointer_t<T>>;
+  if constexpr (std::is_pointer_v<T> && std::is_class_v<P> && std::is_convertible_v<P*, const TObject*>)
+    return const_cast<TObject*>(static_cast<const TObject*>(Value));
+  else
+    return nullptr;
+}
+template <class F>
+struct THandlerOf;
+template <class R, class... A>
+struct THandlerOf<std::function<R(A...)>> {
+  static std::any Make(TEventAct Act)
+  {
+    return std::function<R(A...)>([Act](A... Args) -> R {
+      TObject* Sender = nullptr;
+      TColumnEh* Column = nullptr;
+      ((Sender = Sender ? Sender : ObjectArg(Args)), ...);
+      ((Column = Column ? Column : dynamic_cast<TColumnEh*>(ObjectArg(Args))), ...);
+      Act(Sender, Column);
+      if constexpr (!std::is_void_v<R>)
+        return R{};
+    });
+  }
+};
+template <class... F>
+std::map<std::type_index, std::any (*)(TEventAct)> HandlerMakers()
+{
+  return {{std::type_index(typeid(F)), &THandlerOf<F>::Make}...};
+}
+// The types of the events below; an event of a type not here fails the run.
+const auto Makers = HandlerMakers<
+  TAxisBarNotifyEventEh, TButtonClickEventEh, TButtonDownEventEh, TColumnEhGetHideDuplicatesValueEvent,
+  TContextPopupEvent, TDBGridEhAdvDrawColumnDataEvent, TDBGridEhBuildIndicatorTitleMenu,
+  TDBGridEhCellClickEvent, TDBGridEhCheckButtonEvent, TDBGridEhCheckRowHaveDetailPanelEvent,
+  TDBGridEhColumnGroupGetKeyValueEvent, TDBGridEhColumnMovedEvent, TDBGridEhDataGroupGetFooterParamsEvent,
+  TDBGridEhDataGroupGetGroupRowTextEvent, TDBGridEhDataGroupGetKeyValueAsTextEvent,
+  TDBGridEhDataGroupGetRowParamsEvent, TDBGridEhDataHintShowEvent, TDBGridEhDrawFooterCellEvent,
+  TDBGridEhDrawTitleCellEvent, TDBGridEhDropDownBoxCheckTitleEhBtnEvent, TDBGridEhDropDownBoxDrawColumnEhCellEvent,
+  TDBGridEhDropDownBoxGetCellEhParamsEvent, TDBGridEhDropDownBoxTitleEhClickEvent, TDBGridEhGetBtnParamsEvent,
+  TDBGridEhGetFooterParamsEvent, TDBGridEhGetTitleParamsEvent, TDBGridEhHintShowPauseEvent,
+  TDBGridEhRowDetailPanelHideEvent, TDBGridEhRowDetailPanelShowEvent, TDBGridSelectedRowsItemChangedEh,
+  TDataSetErrorEvent, TDataSetNotifyEvent, TDragDropEvent, TDragOverEvent, TDBGridEhDrawColumnCellEvent,
+  TEditControlCloseDropDownFormEventEh, TEditControlShowDropDownFormEventEh, TEndDragEvent, TFilterRecordEvent,
+  TGestureEvent, TGetColCellParamsEventEh, TGetDBGridEhRowHeightEvent, TGridDataGroupFooterItemAggregateValueEvent,
+  TGridDataGroupFooterItemFinalizeValueEvent, TGridDataGroupFooterItemToDisplayTextEvent, TGridEhCellMouseEvent,
+  TGridMoveRecordsEventEh, TKeyEvent, TKeyPressEvent, TMemTableChangeFieldValueEventEh, TMouseEvent,
+  TMouseMoveEvent, TMouseWheelEvent, TMouseWheelUpDownEvent, TNotInListEventEh, TNotifyEvent,
+  TOnCheckDrawRequiredStateEventEh, TRecordsViewTreeNodeExpandedEventEh, TRecordsViewTreeNodeExpandingEventEh,
+  TDBGridEhDropDownBoxDBGridSimpleTextApplyFilterEh, TStartDragEvent, TTitleEhBtnClickEvent, TUDClickEvent,
+  std::function<void(TCustomDBGridEh*, TColumnEh*, TStrings*, bool&)>,
+  std::function<void(TCustomDBGridEh*, TNavigateBtnEh, bool&)>>();
+
+// Every event the classes a run arms register, read from their
+// registrations: the grid's (its control's, its titles', its group rows'
+// and footers' included), its columns', its group levels' and the memory
+// tables'.
+enum TEventOwner { OfGrid, OfColumn, OfLevel, OfTable };
+std::vector<std::pair<TEventOwner, const TPropInfo*>> RegisteredEvents()
+{
+  RegisterDBGridEhClasses();
+  RegisterMemTableClasses();
+  std::vector<std::pair<TEventOwner, const TPropInfo*>> Out;
+  const std::pair<TEventOwner, TClass> Classes[] = {{OfGrid, TDBGridEh::StaticClass()},
+                                                    {OfColumn, TColumnEh::StaticClass()},
+                                                    {OfLevel, TDBGridEhDataGroupLevelEh::StaticClass()},
+                                                    {OfTable, TMemTableEh::StaticClass()}};
+  for (const auto& [Owner, Class] : Classes)
+    for (const TPropInfo* P : Class->Properties())
+      if (P->Kind == TPropKind::Event)
+        Out.push_back({Owner, P});
+  return Out;
+}
+
 class TRandomRun {
 public:
   TRandomRun(TSeed Seed) : R(Seed.No), SeedNo(Seed.No), Ops(Seed.Ops) {}
@@ -321,17 +405,24 @@ public:
       else
         Faults.push_back(E.Message().toStdString());
     };
-    Form = new TItemsForm(Application, 0);
-    Form->SetBounds(0, 0, 760, 760);
     Source = std::make_unique<TDataSource>(nullptr);
     Tables[0] = NewTable(R, 1, Events());
     Tables[1] = NewTable(R, 1001, Events());
     if (Ops > AllOps)
       StartServer();
     Source->SetDataSet(Tables[0].get());
+    if (Ops > GridOps)
+      Pivot = std::make_unique<TPivotDataSourceEh>(nullptr);
+    MakeForm();
+  }
+
+  // The window, a grid, the pivot grid and the axis grid on it.
+  void MakeForm()
+  {
+    Form = new TItemsForm(Application, 0);
+    Form->SetBounds(0, 0, 760, 760);
     AddGrid();
     if (Ops > GridOps) {
-      Pivot = std::make_unique<TPivotDataSourceEh>(nullptr);
       PivotGrid = new TPivotGridEh(Form);
       PivotGrid->SetParent(Form);
       PivotGrid->SetBounds(440, 8, 300, 240);
@@ -357,7 +448,7 @@ public:
       "col-free", "col-rebuild", "switch", "type-switch", "type-key", "paint", "scroll", "footers",
       "filter-row", "grid", "table-free", "table-new", "open-close", "col-first", "paint", "pivot", "axis",
       "refill", "other-user", "read-again", "in-event"};
-    unsigned Op = R() % Ops;
+    unsigned Op = R() % std::min(Ops, EventOps);
     Log << No << ":" << Names[Op] << " ";
     if (std::getenv("VELMORA_GRID_OPS_TRACE"))
       std::fprintf(stderr, "%d:%s\n", int(No), Names[Op]);
@@ -387,6 +478,9 @@ public:
       }
       Disarm();
     }
+    // The form a handler deleted, and all on it, made again.
+    if (!Form)
+      MakeForm();
     return Check();
   }
 
@@ -426,16 +520,22 @@ private:
       "grid cell params", "column cell params", "draw column cell", "footer params", "draw footer cell",
       "column update data", "col enter", "group footer params", "group footer value", "key down",
       "axis top left", "pivot draw cell", "pivot cell moved", "after post", "after scroll", "before post",
-      "after cancel", "after delete", "after insert"};
-    static const char* const ActionNames[] = {"free the sender", "free its column", "free its dataset",
-                                              "toggle grouping", "switch the source", "post", "cancel"};
-    const unsigned Event = R() % 19;
-    const unsigned Action = R() % 7;
+      "after cancel", "after delete", "after insert", "registered"};
+    static const char* const ActionNames[] = {
+      "free the sender", "free its column", "free its dataset", "toggle grouping", "switch the source", "post",
+      "cancel", "delete the sender", "delete its column", "delete its grid", "delete another grid",
+      "delete the form"};
+    const bool Every = Ops >= EveryEventOps;
+    const unsigned Event = R() % (Every ? 20 : 19);
+    const unsigned Action = R() % (Every ? 12 : 7);
     // paint, type and post, scroll, group, insert, edit, cancel, delete, pivot, axis
     static const std::vector<unsigned> Runs[] = {
       {14, 23}, {14, 23}, {14, 23}, {14, 16}, {14, 16}, {13}, {13, 15}, {6, 14}, {6, 0, 1},
-      {13, 15, 17}, {25, 15}, {24, 14}, {24}, {0, 1, 13}, {1, 2, 3, 15}, {0, 1}, {2}, {3}, {0}};
-    Log << "(" << EventNames[Event] << ": " << ActionNames[Action] << ") ";
+      {13, 15, 17}, {25, 15}, {24, 14}, {24}, {0, 1, 13}, {1, 2, 3, 15}, {0, 1}, {2}, {3}, {0},
+      {14, 23, 13, 15, 0, 1, 2, 6, 16}};
+    Log << "(" << EventNames[Event] << ": " << ActionNames[Action];
+    if (Event < 19)
+      Log << ") ";
     Armed = true;
     TDBGridEh* G = AnyGrid();
     TColumnEh* Column = G && G->Columns()->Count() > 0 ? G->Columns()->Columns(Integer(R() % G->Columns()->Count())) : nullptr;
@@ -578,6 +678,48 @@ private:
         X->OnCurrentCellMoved = nullptr;
       });
       break;
+    case 19: {
+      // Any event a grid, a column, a group level or a memory table
+      // registers, with a handler of its type.
+      static const auto Events = RegisteredEvents();
+      const auto& Chosen = Events[R() % Events.size()];
+      const TEventOwner Owner = Chosen.first;
+      const TPropInfo* P = Chosen.second;
+      Log << " " << P->Name.toStdString() << ") ";
+      TObject* Obj = nullptr;
+      switch (Owner) {
+      case OfGrid: Obj = G; break;
+      case OfColumn: Obj = Column; break;
+      case OfLevel:
+        if (G && G->DataGrouping()->GroupLevels()->Count() > 0)
+          Obj = G->DataGrouping()->GroupLevels()->Items(
+            Integer(R() % G->DataGrouping()->GroupLevels()->Count()));
+        break;
+      case OfTable: Obj = Tables[R() % 2].get(); break;
+      }
+      if (!Obj)
+        return {};
+      const std::any Empty = P->EmptyHandler();
+      const auto Maker = Makers.find(std::type_index(Empty.type()));
+      if (Maker == Makers.end()) {
+        OpFaults.push_back("no handler made for " + P->Name.toStdString() + " of " + Empty.type().name());
+        return {};
+      }
+      const TEventAct Run = [=, this](TObject* Sender, TColumnEh* C) {
+        if (!Once())
+          return;
+        TDataSet* D = dynamic_cast<TDataSet*>(Sender);
+        Act(Action, G, C, D, false, Sender);
+      };
+      P->SetEvent(Obj, Maker->second(Run));
+      // Not held: what the handler deletes outright goes as the libraries
+      // let it.
+      Disarms.push_back([this, Obj, P] {
+        if (Alive(Obj))
+          P->ClearEvent(Obj);
+      });
+      break;
+    }
     default: {
       // A memory table's own event; the server's datasets keep theirs.
       TMemTableEh* T = Tables[R() % 2].get();
@@ -671,11 +813,68 @@ private:
           D->Post();
       }
       break;
-    default:   // cancel
+    case 6:   // cancel
       if (D && D->Active() && !IsServers(D))
         D->Cancel();
       break;
+    case 7:   // delete the sender outright
+      if (Sender && std::find(Grids.begin(), Grids.end(), Sender) != Grids.end())
+        DeleteGrid(static_cast<TDBGridEh*>(Sender));
+      else if (Sender && Sender == PivotGrid)
+        delete std::exchange(PivotGrid, nullptr);
+      else if (Sender && (Sender == Tables[0].get() || Sender == Tables[1].get()))
+        FreeTable(static_cast<TDataSet*>(Sender), true);
+      else if (auto* Bar = dynamic_cast<TColumnEh*>(Sender); Bar && Alive(Bar))
+        delete Bar;
+      break;
+    case 8:   // delete its column outright
+      if (!Column && G && G->Columns()->Count() > 0)
+        Column = G->Columns()->Columns(Integer(R() % G->Columns()->Count()));
+      if (Column && Alive(Column))
+        delete Column;
+      break;
+    case 9:   // delete its grid outright
+      if (G)
+        DeleteGrid(G);
+      break;
+    case 10:   // delete another grid outright
+      for (TDBGridEh* Other : Grids)
+        if (Other != G) {
+          DeleteGrid(Other);
+          break;
+        }
+      break;
+    default:   // delete the form outright, and all on it
+      Grids.clear();
+      PivotGrid = nullptr;
+      AxisGrid = nullptr;
+      delete std::exchange(Form, nullptr);
+      break;
     }
+  }
+
+  void DeleteGrid(TDBGridEh* G)
+  {
+    std::erase(Grids, G);
+    delete G;
+  }
+
+  // Whether an object a handler was set on is still one of the run's.
+  bool Alive(TObject* Obj) const
+  {
+    if (Obj && (Obj == Tables[0].get() || Obj == Tables[1].get()))
+      return true;
+    for (TDBGridEh* G : Grids) {
+      if (G == Obj)
+        return true;
+      for (Integer I = 0; I < G->Columns()->Count(); ++I)
+        if (G->Columns()->Columns(I) == Obj)
+          return true;
+      for (Integer I = 0; I < G->DataGrouping()->GroupLevels()->Count(); ++I)
+        if (G->DataGrouping()->GroupLevels()->Items(I) == Obj)
+          return true;
+    }
+    return false;
   }
 
   void FreeColumn(TColumnEh* Column, bool Outright)
@@ -1049,7 +1248,10 @@ private:
 
   void Paint()
   {
-    for (TDBGridEh* G : Grids) {
+    // A handler a paint runs may delete a grid.
+    for (TDBGridEh* G : std::vector<TDBGridEh*>(Grids)) {
+      if (std::find(Grids.begin(), Grids.end(), G) == Grids.end())
+        continue;
       G->Invalidate();
       G->Repaint();
     }
@@ -1079,8 +1281,12 @@ private:
       V->SetSumFunction(svtSumEh);
       Pivot->PivotDataStructEndUpdate();
     }
+    // An event the build or the loop ran may free the table outright.
+    const THeld<TDataSet> Held(Over);
     Pivot->LoadAndBuildPivotData();
     Application->ProcessMessages();
+    if (Held.Gone())
+      return;
     const TRecount Rows = Recount(Over);
     if (!Rows.Counted || !PivotGrid)
       return;
@@ -1099,30 +1305,40 @@ private:
   // a record, and its rows must hold the table's records, each once.
   void UseAxisGrid()
   {
-    AxisGrid->SetDataSource(R() % 3 == 0 ? nullptr : Source.get());
-    if (!AxisGrid->DataLink()->Active())
+    // The form, and the grid with it, may be deleted by a handler on the way.
+    if (!AxisGrid)
+      return;
+    auto* Axis = AxisGrid;
+    const THeld<axisgrid_test::TOneRowAxisGridEh> HeldAxis(Axis);
+    Axis->SetDataSource(R() % 3 == 0 ? nullptr : Source.get());
+    if (!Axis->DataLink()->Active())
       return;
     TDataSet* T = Table();
     const TRecount Rows = Recount(T);
     if (!Rows.Counted || Rows.Ids.empty())
       return;
-    AxisGrid->Arrange();
-    AxisGrid->SetVisible(true);
-    ScopeExit Hide([&] { AxisGrid->SetVisible(false); });
-    AxisGrid->Repaint();
+    Axis->Arrange();
+    Axis->SetVisible(true);
+    ScopeExit Hide([&] {
+      if (!HeldAxis.Gone())
+        Axis->SetVisible(false);
+    });
+    Axis->Repaint();
     Application->ProcessMessages();
+    if (HeldAxis.Gone())
+      return;
     // A handler the paints ran switched the source or changed its rows: the
     // grid is no longer laid out for them, and there is nothing to check.
     if (Table() != T || Recount(T).Ids != Rows.Ids)
       return;
     std::set<Integer> Held;
     TField* Id = T->FieldByName(S("id"));
-    const Integer Old = AxisGrid->DataLink()->ActiveRecord();
-    for (Integer Row = 0; Row < AxisGrid->DataLink()->RecordCount(); ++Row) {
-      AxisGrid->DataLink()->SetActiveRecord(Row);
+    const Integer Old = Axis->DataLink()->ActiveRecord();
+    for (Integer Row = 0; Row < Axis->DataLink()->RecordCount(); ++Row) {
+      Axis->DataLink()->SetActiveRecord(Row);
       Held.insert(Id->IsNull() ? NoId : Id->AsInteger());
     }
-    AxisGrid->DataLink()->SetActiveRecord(Old);
+    Axis->DataLink()->SetActiveRecord(Old);
     if (Held != Rows.Ids) {
       const auto Text = [](const std::set<Integer>& Ids) {
         std::string T;
@@ -1557,7 +1773,7 @@ TEST_F(DBGridEhRandomOpsTest, GridsSurviveAndStayTrueThroughRandomOperations)
   // One seed alone, to follow a failure: VELMORA_GRID_OPS_ONLY=seed[/kind].
   if (const char* Only = std::getenv("VELMORA_GRID_OPS_ONLY"); Only && *Only) {
     const char* Slash = std::strchr(Only, '/');
-    const TSeed Seed{unsigned(std::atoll(Only)), Slash ? unsigned(std::atoll(Slash + 1)) : EventOps};
+    const TSeed Seed{unsigned(std::atoll(Only)), Slash ? unsigned(std::atoll(Slash + 1)) : EveryEventOps};
     RunSeed(Seed);
     std::printf("random grid operations: seed %u/%u, %d operations\n", Seed.No, Seed.Ops, int(Ops));
     return;
@@ -1569,14 +1785,14 @@ TEST_F(DBGridEhRandomOpsTest, GridsSurviveAndStayTrueThroughRandomOperations)
     Seeds += std::to_string(Seed.No) + "/" + std::to_string(Seed.Ops) + " ";
   }
   // New seeds run with every operation, the pivot's, the axis grid's, the
-  // server's and those inside events too.
+  // server's and those inside every registered event too.
   const char* First = std::getenv("VELMORA_GRID_OPS_FIRST_SEED");
   const unsigned FirstNew = First && *First ? unsigned(std::atoll(First)) : 1000;
   unsigned Seed = FirstNew;
   for (; Ok && Clock.elapsed() < Budget; ++Seed)
-    Ok = RunSeed({Seed, EventOps});
+    Ok = RunSeed({Seed, EveryEventOps});
   if (Seed != FirstNew)
-    Seeds += std::to_string(FirstNew) + "-" + std::to_string(Seed - 1) + "/" + std::to_string(EventOps);
+    Seeds += std::to_string(FirstNew) + "-" + std::to_string(Seed - 1) + "/" + std::to_string(EveryEventOps);
   std::printf("random grid operations: %d seeds (%s), %d operations in %.1f s (budget %lld s)\n", int(Ran),
               Seeds.c_str(), int(Ops), double(Clock.elapsed()) / 1000, static_cast<long long>(Budget / 1000));
 }

@@ -21,6 +21,7 @@
 
 #include <string>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -870,6 +871,205 @@ TEST_F(DBGridEhSourceChangeTest, WhatAHandlerDeletesOutrightWaitsForTheCallThatR
   }
 }
 
+// The group sums a grouped grid shows against the rows of its table.
+void ExpectGroupSumsEqualRows(TDBGridEh* G, TDataSet* T)
+{
+  if (!G->DataGrouping()->IsGroupingWorks() || !T || !T->Active() || G->DataGrouping()->Footers()->Count() == 0)
+    return;
+  TColumnEh* Qty = nullptr;
+  for (Integer I = 0; I < G->Columns()->Count(); ++I)
+    if (G->Columns()->Columns(I)->FieldName() == S("n_qty"))
+      Qty = G->Columns()->Columns(I);
+  TGridDataGroupFooterEh* Def = G->DataGrouping()->Footers()->GetFooter(0);
+  const Integer At = Qty ? Def->ColumnItems()->ItemIndexByColumn(Qty) : -1;
+  if (At < 0 || Def->ColumnItem(At)->ValueType() != gfvSumEh)
+    return;
+  std::map<std::string, Integer> Sums, Shown;
+  for (T->First(); !T->Eof(); T->Next())
+    Sums[T->FieldByName(S("s_group"))->AsString().toStdString()] += T->FieldByName(S("n_qty"))->AsInteger();
+  TGridGroupDataTreeEh* Tree = G->DataGrouping()->GroupDataTree();
+  for (Integer N = 0; N < Tree->Root()->Count(); ++N) {
+    TGroupDataTreeNodeEh* Node = Tree->Root()->Items(N);
+    if (Node->FooterItemCount() == 0)
+      continue;
+    TGroupDataTreeNodeEh* Footer = Node->GetFooterItem(0);
+    Shown[VarToStr(Node->KeyValue()).toStdString()] = Def->ColumnItem(At)->AggrValue(Footer).AsInteger();
+  }
+  EXPECT_EQ(Shown, Sums) << "group sums against the rows";
+}
+
+// A handler of a group row, a group footer or a cell of one grouped grid,
+// beside a second grid on the same table, that deletes outright its column,
+// its grid, the other grid or the form, closes, empties or appends to the
+// table, or turns the grouping off: nothing freed is used after it (the
+// column freed under a group footer's paint, the grid freed under a post's
+// footer recount, the other grid called by the table once freed crashed),
+// no internal error reaches the user, and the group sums equal the rows.
+TEST_F(DBGridEhSourceChangeTest, WhatAGroupEventsHandlerDoesIsNotUsedAfterIt)
+{
+  enum TWhere { RowParams, RowText, FooterParams, FooterText, FooterValue, CellParams };
+  enum TWhat { DeleteColumn, DeleteGrid, DeleteOtherGrid, DeleteForm, CloseTable, EmptyTable, AppendPost,
+               GroupingOff };
+  const std::pair<const char*, TWhere> Wheres[] = {
+    {"group row params", RowParams}, {"group row text", RowText}, {"group footer params", FooterParams},
+    {"group footer text", FooterText}, {"group footer value as the table posts", FooterValue},
+    {"cell params", CellParams}};
+  const std::pair<const char*, TWhat> Whats[] = {
+    {"deletes its column", DeleteColumn}, {"deletes its grid", DeleteGrid},
+    {"deletes the other grid", DeleteOtherGrid}, {"deletes the form", DeleteForm},
+    {"closes the table", CloseTable}, {"empties the table", EmptyTable},
+    {"appends and posts a row", AppendPost}, {"turns the grouping off", GroupingOff}};
+  for (const bool OffBefore : {false, true})
+    for (const auto& [WhereName, Where] : Wheres)
+      for (const auto& [WhatName, What] : Whats) {
+        if (OffBefore && Where != CellParams)
+          continue;
+        SCOPED_TRACE(std::string(WhereName) + " " + WhatName + (OffBefore ? ", grouping off in a footer before" : ""));
+        A = NewTable(1, 9);
+        std::vector<String> Faults;
+        Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+        ShowGrids(2, true, true);
+        TDBGridEh* G = Grids[0];
+        TDBGridEh* Other = Grids[1];
+        G->DataGrouping()->Footers()->GetFooter(0)->ColumnItem(2)->SetValueType(gfvSumEh);
+        G->HandleNeeded();
+        const QPointer<QWidget> GridWindow = G->Widget();
+        TColumnEh* Qty = G->Columns()->Columns(2);
+        if (OffBefore) {
+          // Turned off inside a footer's paint of an earlier step.
+          bool Off = false;
+          G->OnGetFooterParams = [&](TObject*, Integer, Integer, TColumnEh*, TFont*, TColor&, TAlignment&,
+                                     TGridDrawState, String&) {
+            if (!std::exchange(Off, true))
+              G->DataGrouping()->SetActive(false);
+          };
+          G->Invalidate();
+          G->Repaint();
+          Application->ProcessMessages();
+          G->OnGetFooterParams = nullptr;
+        }
+        bool Done = false;
+        bool GridGone = false, FormGone = false;
+        const auto Act = [&](TColumnEh* Column) {
+          if (std::exchange(Done, true))
+            return;
+          switch (What) {
+          case DeleteColumn: delete (Column ? Column : Qty); break;
+          case DeleteGrid:
+            GridGone = true;
+            std::erase(Grids, G);
+            delete G;
+            break;
+          case DeleteOtherGrid:
+            std::erase(Grids, Other);
+            delete Other;
+            break;
+          case DeleteForm:
+            FormGone = GridGone = true;
+            Grids.clear();
+            delete Form;
+            Form = nullptr;
+            break;
+          case CloseTable: A->Close(); break;
+          case EmptyTable: A->EmptyTable(); break;
+          case AppendPost:
+            if (A->State() != dsBrowse)
+              break;
+            A->Append();
+            A->FieldByName(S("id"))->SetAsInteger(50);
+            A->FieldByName(S("s_group"))->SetAsString(S("Группа 1"));
+            A->FieldByName(S("n_qty"))->SetAsInteger(50);
+            A->Post();
+            break;
+          case GroupingOff:
+            G->DataGrouping()->SetActive(false);
+            G->DataGrouping()->GroupLevels()->Clear();
+            break;
+          }
+        };
+        switch (Where) {
+        case RowParams:
+          G->OnDataGroupGetRowParams = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh*, TGroupRowParamsEh*) {
+            Act(nullptr);
+          };
+          break;
+        case RowText:
+          G->OnDataGroupGetRowText = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh*, String&) { Act(nullptr); };
+          break;
+        case FooterParams:
+          G->OnDataGroupGetFooterParams = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh*, TGroupFooterParamsEh*,
+                                              TGridDataGroupFooterColumnItemEh* Item) {
+            if (Item && Item->Column() == Qty)
+              Act(Qty);
+          };
+          break;
+        case FooterText:
+          G->OnDataGroupFooterToDisplayText = [&](TCustomDBGridEh*, TColumnEh* C, TGridDataGroupFooterEh*,
+                                                  TGridDataGroupFooterColumnItemEh*, Variant&, String&, bool&) {
+            if (C == Qty)
+              Act(C);
+          };
+          break;
+        case FooterValue:
+          G->OnDataGroupFooterFinalizeValue = [&](TCustomDBGridEh*, TColumnEh* C, TGridDataGroupFooterEh*,
+                                                  TGridDataGroupFooterColumnItemEh*, Variant&, bool&) {
+            if (C == Qty)
+              Act(C);
+          };
+          break;
+        case CellParams:
+          G->OnGetCellParams = [&](TObject*, TColumnEh* C, TFont*, TColor&, TGridDrawState) {
+            if (C == Qty)
+              Act(C);
+          };
+          break;
+        }
+        try {
+          if (Where == FooterValue) {
+            A->First();
+            A->Edit();
+            A->FieldByName(S("n_qty"))->SetAsInteger(40);
+            A->Post();
+          } else {
+            // The other grid waits in the same flush of the window.
+            G->Invalidate();
+            Other->Invalidate();
+            G->Repaint();
+          }
+        } catch (const Exception& E) {
+          Faults.push_back(E.Message());
+        }
+        Application->ProcessMessages();
+        EXPECT_TRUE(Done);
+        if (!GridGone) {
+          G->OnDataGroupGetRowParams = nullptr;
+          G->OnDataGroupGetRowText = nullptr;
+          G->OnDataGroupGetFooterParams = nullptr;
+          G->OnDataGroupFooterToDisplayText = nullptr;
+          G->OnDataGroupFooterFinalizeValue = nullptr;
+          G->OnGetCellParams = nullptr;
+          // The grid goes on: painted, and moved by the keys.
+          G->Invalidate();
+          G->Repaint();
+          if (GridWindow) {
+            G->SetFocus();
+            for (const int Key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_End, Qt::Key_Home}) {
+              QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier);
+              QApplication::sendEvent(GridWindow, &Press);
+            }
+          }
+          Application->ProcessMessages();
+          ExpectGroupSumsEqualRows(G, A.get());
+        } else if (!FormGone) {
+          EXPECT_EQ(Form->ControlCount(), 1) << "the grid is gone once the call is over";
+        }
+        EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+        if (Form)
+          CloseForm();
+        Grids.clear();
+      }
+}
+
 namespace {
 
 // Every event a dataset declares as a TDataSetNotifyEvent, by name: the
@@ -1098,6 +1298,60 @@ TEST_F(DBGridEhSourceChangeTest, GroupSumsHoldWhateverATablesEventDoesToTheGroup
         }
         CloseForm();
       }
+}
+
+// A table and a grouped grid with footers kept by a static, freed as the
+// program ends: after the thread's own locals are gone, what they hold and
+// defer as they go is still there (the heap was corrupted, and a program
+// aborted after its work was done).
+struct TKeptToTheEnd {
+  TKeptToTheEnd()
+  {
+    Source.SetDataSet(Table.get());
+    for (const char* F : {"id", "s_group", "n_qty"})
+      Grid->Columns()->Add()->SetFieldName(S(F));
+    Grid->SetBounds(0, 0, 400, 300);
+    Grid->SetFooterRowCount(1);
+    Grid->Columns()->Columns(2)->Footer()->SetValueType(fvtSum);
+    Grid->SumList()->SetActive(true);
+    Grid->SetDataSource(&Source);
+    auto* Level = static_cast<TDBGridEhDataGroupLevelEh*>(Grid->DataGrouping()->GroupLevels()->Add());
+    Level->SetColumn(Grid->Columns()->Columns(1));
+    Grid->DataGrouping()->Footers()->Add()->SetVisible(true);
+    Grid->DataGrouping()->SetActive(true);
+  }
+  ~TKeptToTheEnd()
+  {
+    // As many holds at once as a deep call makes, and the grid deleted
+    // under them: it waits for the call, and they hear it go.
+    std::vector<std::unique_ptr<THeld<TDBGridEh>>> Holds;
+    {
+      const TLibraryCall Call;
+      for (int I = 0; I < 300; ++I)
+        Holds.push_back(std::make_unique<THeld<TDBGridEh>>(Grid.get()));
+      delete Grid.release();
+      if (!Holds.back()->Gone())
+        std::_Exit(2);
+    }
+    Holds.clear();
+  }
+  std::unique_ptr<TMemTableEh> Table = NewTable(1, 40);
+  TDataSource Source{nullptr};
+  std::unique_ptr<TDBGridEh> Grid = std::make_unique<TDBGridEh>(nullptr);
+};
+
+[[noreturn]] void EndWithATableAndAGridKeptByAStatic()
+{
+  static TKeptToTheEnd Kept;
+  // A call that defers a free as the table goes, after the locals are gone.
+  Kept.Table->AfterClose = [](TDataSet*) { FreeAfterCalls(new TObject); };
+  std::exit(0);
+}
+
+TEST(DBGridEhAtExit, ATableAndAGridAStaticKeepsAreFreedCleanlyAtExit)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(EndWithATableAndAGridKeptByAStatic(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
