@@ -2149,7 +2149,9 @@ void TScrollBar::Loaded()
 
 void TScrollBar::SetParams(Integer APosition, Integer AMin, Integer AMax)
 {
-  if (ComponentState().Contains(csLoading)) {
+  // While loading, a range or position the values read later will mend is
+  // kept as given.
+  if (ComponentState().Contains(csLoading) && (AMax < AMin || APosition < AMin || APosition > AMax)) {
     FPosition = APosition;
     FMin = AMin;
     FMax = AMax;
