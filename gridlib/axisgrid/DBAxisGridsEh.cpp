@@ -1139,14 +1139,13 @@ static bool TakeNotInListEh(TAxisBarEh* Bar, const String& Text, Variant& KeyVal
   if (!List || !Lookup || !List->Active())
     return true;
   const String DisplayField = Lookup->LookupDisplayFieldName();
-  const TLocateOptions Options{loCaseInsensitive};
-  if (List->Locate(DisplayField, Variant(Text), Options))
+  if (List->Locate(DisplayField, Variant(Text), TLocateOptions{loCaseInsensitive}))
     return true;
   bool Accept = false;
   TCustomDBAxisGridEh* G = Bar->Grid();
   if (!RaiseEvent(G ? G->EventHolds(Bar) : TEventHolds(Bar), Bar->OnNotInList, Bar, Text, Accept))
     return false;
-  if (Accept && List->Locate(DisplayField, Variant(Text), Options))
+  if (Accept && LocateLookupTextEh(List, DisplayField, Text))
     KeyValue = GetFieldsValueEh(Lookup->LookupKeyFields());
   return true;
 }

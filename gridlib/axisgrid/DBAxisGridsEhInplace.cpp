@@ -1072,7 +1072,7 @@ void TDBAxisGridInplaceEdit::EditTextToKeyValue()
   const String Display = Column->LookupDisplayFieldNameEh();
   if (!DS || Display.isEmpty())
     return;
-  if (DS->Locate(Display, Variant(Text()), TLocateOptions{loCaseInsensitive}))
+  if (LocateLookupTextEh(DS, Display, Text()))
     G->SetEditKeyValue(DS->FieldValues(Column->LookupParams()->LookupKeyFieldNames()));
 }
 

@@ -498,3 +498,34 @@ void TDBLookupDataEh::RefreshLookupListCache()
     FLookupListCache->SortData();
   }
 }
+
+bool LocateLookupTextEh(TDataSet* List, const String& ListField, const String& Text)
+{
+  if (List->Locate(ListField, Variant(Text), TLocateOptions()))
+    return true;
+  TField* Field = List->FieldByName(ListField);
+  const String Folded = AnsiUpperCase(Text);
+  std::vector<TBookmark> Rows;
+  QStringList Texts;
+  {
+    List->DisableControls();
+    ScopeExit Enable([List] { List->EnableControls(); });
+    const TBookmark Position = List->GetBookmark();
+    for (List->First(); !List->Eof(); List->Next()) {
+      const String Shown = Field->AsString();
+      if (AnsiUpperCase(Shown) != Folded)
+        continue;
+      Rows.push_back(List->GetBookmark());
+      Texts << u'"' + Shown + u'"';
+    }
+    if (Rows.size() == 1)
+      List->GotoBookmark(Rows.front());
+    else if (!Position.isEmpty() && List->BookmarkValid(Position))
+      List->GotoBookmark(Position);
+  }
+  if (Rows.size() > 1)
+    throw Exception(QStringLiteral("Значения \"%1\" в списке нет, а без учёта регистра ему равны строки %2: какую из "
+                                   "них взять, не ясно. Укажите значение точно.")
+                      .arg(Text, Texts.join(QStringLiteral(", "))));
+  return Rows.size() == 1;
+}

@@ -148,3 +148,9 @@ private:
   bool FDataFieldsUpdating = false;
 };
 
+
+// Moves List to the row whose ListField is Text: the one equal to it, else
+// the one equal ignoring case; false, the row kept, when none is. Several
+// rows equal ignoring case and none exactly raise an error naming them: a
+// text is never taken for one of its case variants by chance.
+bool LocateLookupTextEh(TDataSet* List, const String& ListField, const String& Text);

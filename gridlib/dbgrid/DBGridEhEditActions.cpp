@@ -40,7 +40,8 @@ bool TCustomDBGridEh::CheckPasteAction()
   if (!DS->CanModify())
     return false;
   TClipboard* C = Clipboard();
-  if (!C->HasData(QStringLiteral("GRIDDBIF")) && !C->HasFormat(CF_TEXT))
+  // Every form the paste reads: the grid's own, text, and an HTML table.
+  if (!C->HasData(QStringLiteral("GRIDDBIF")) && !C->HasFormat(CF_TEXT) && !C->HasData(QStringLiteral("text/html")))
     return false;
   return DS->State() == dsInsert || AllowedOperations().Contains(alopUpdateEh);
 }

@@ -7,6 +7,7 @@
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/memtable/MemTableEh.h"
 #include "platform/data/ADODB.h"
+#include "platform/data/FilterExprParser.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Windows.h"
@@ -341,6 +342,22 @@ void TSTColumnFilterEh::CheckRecodeKeyList(TSTFilterExpressionEh& E, bool Displa
     E.Operand2 = MapOperandValues(E.Operand2, Recode);
 }
 
+// A value by all it holds: a float to its last digit, a date-time to its
+// microsecond, for two values that display alike to read apart.
+static String ExactValueTextEh(const Variant& V)
+{
+  if (V.VType() == varDouble || V.VType() == varSingle) {
+    String T = QString::number(V.AsDouble(), 'g', QLocale::FloatingPointShortest);
+    return T.replace(u'.', FormatSettings.DecimalSeparator);
+  }
+  if (V.VType() == varDate || VarIsSQLTimeStamp(V)) {
+    const std::int64_t Micros = FilterDateTimeMicroseconds(V.AsDateTime()) % 1000;
+    String T = FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss.zzz"), V.AsDateTime());
+    return Micros == 0 ? T : T + QStringLiteral("%1").arg(std::abs(Micros), 3, 10, QLatin1Char('0'));
+  }
+  return VarToStr(V);
+}
+
 void TSTColumnFilterEh::SetExpressionFromCheckedValues(TStrings* Items, const std::vector<bool>& Checks)
 {
   const TSTOperandTypeEh Type = FColumn && FColumn->Field() ? STFilterOperandTypeOfFieldEh(FColumn->Field()->DataType())
@@ -352,7 +369,8 @@ void TSTColumnFilterEh::SetExpressionFromCheckedValues(TStrings* Items, const st
     if (!Item || !Item->IsDataItem() || !Checks[I])
       continue;
     const String Text = Items->Strings(Integer(I));
-    if (Text.isEmpty() && !LookupActive && (Type == botNumber || Type == botDateTime || Type == botBoolean))
+    if (Item == STFilterNullItemEh() ||
+        (Text.isEmpty() && !LookupActive && (Type == botNumber || Type == botDateTime || Type == botBoolean)))
       Written << QStringLiteral("Null");
     else
       Written << QuotedStr(Text);
@@ -395,18 +413,24 @@ void TSTColumnFilterEh::GetListValuesCheckingState(TStrings* Items, std::vector<
   for (const Variant& V : Chosen) {
     if (V.IsEmpty())
       continue;
-    const String ChosenText = VarToStr(V);
+    const String ChosenText = VarToStr(V), ExactText = ExactValueTextEh(V);
     for (Integer I = 0; I < Items->Count(); ++I) {
       auto* Item = dynamic_cast<TCustomListboxItemEh*>(Items->Objects(I));
       if (!Item || !Item->IsDataItem())
         continue;
+      if ((Item == STFilterNullItemEh()) != V.IsNull())
+        continue;
+      if (V.IsNull()) {
+        Checks[std::size_t(I)] = true;
+        continue;
+      }
       String Text = Items->Strings(I);
       if (PickTranslated) {
         const Integer P = FColumn->PickList()->IndexOf(Text);
         if (P >= 0 && P < FColumn->KeyList()->Count())
           Text = FColumn->KeyList()->Strings(P);
       }
-      if (Text == ChosenText)
+      if (Text == ChosenText || Text == ExactText)
         Checks[std::size_t(I)] = true;
     }
   }
@@ -1143,12 +1167,13 @@ struct TListValueEh {
 
 // The values as the server's DISTINCT ... ORDER BY gives them: texts in the
 // collation the client follows, exact values apart (Болт and болт are two),
-// numbers by value; Null first, as the client's sorts put it.
+// numbers by value, Null last, shown as «(пусто)» apart from an empty text.
+// Values that display alike show all they hold.
 static void AddDistinctValuesEh(std::vector<TListValueEh>& Values, TStrings* Items)
 {
   const auto Order = [](const Variant& A, const Variant& B) {
     if (A.IsNull() || B.IsNull())
-      return int(B.IsNull()) - int(A.IsNull());
+      return int(A.IsNull()) - int(B.IsNull());
     if (VarIsStr(A) && VarIsStr(B))
       return CollateText(A.AsString(), B.AsString(), true);
     const TVariantRelationship R = VarCompareValue(A, B);
@@ -1159,10 +1184,17 @@ static void AddDistinctValuesEh(std::vector<TListValueEh>& Values, TStrings* Ite
   Values.erase(std::unique(Values.begin(), Values.end(),
                            [&](const TListValueEh& A, const TListValueEh& B) { return Order(A.Value, B.Value) == 0; }),
                Values.end());
+  QHash<String, int> Shown;
+  for (const TListValueEh& V : Values)
+    ++Shown[V.Text];
   Items->BeginUpdate();
   ScopeExit End([&] { Items->EndUpdate(); });
-  for (const TListValueEh& V : Values)
-    Items->AddObject(V.Text, STFilterDataItemEh());
+  for (const TListValueEh& V : Values) {
+    if (V.Value.IsNull())
+      Items->AddObject(STFilterNullValueTextEh(), STFilterNullItemEh());
+    else
+      Items->AddObject(Shown.value(V.Text) > 1 ? ExactValueTextEh(V.Value) : V.Text, STFilterDataItemEh());
+  }
 }
 
 // A column filter's own list: the distinct texts of its list field.
@@ -1839,6 +1871,17 @@ TPopupListboxItemEhData* STFilterDataItemEh()
 {
   static TPopupListboxItemEhData Data;
   return &Data;
+}
+
+TPopupListboxItemEhData* STFilterNullItemEh()
+{
+  static TPopupListboxItemEhData Data;
+  return &Data;
+}
+
+String STFilterNullValueTextEh()
+{
+  return QStringLiteral("(пусто)");
 }
 
 // ---------------------------------------------------------------------------

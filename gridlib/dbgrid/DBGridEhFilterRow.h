@@ -281,6 +281,9 @@ TPopupListboxItemEhSort* STFilterSortItemEh(TSortMarkerEh State);
 dbgridfilterrow::TPopupListboxItemEhSpec* STFilterSpecItemEh(dbgridfilterrow::TPopupListboxItemEhSpecType Type);
 TPopupListboxItemEhLine* STFilterLineItemEh();
 dbgridfilterrow::TPopupListboxItemEhData* STFilterDataItemEh();
+// The item of the value list that stands for Null, and its text.
+dbgridfilterrow::TPopupListboxItemEhData* STFilterNullItemEh();
+String STFilterNullValueTextEh();
 
 // Sets an editor's value, then its text.
 void SetDBEditEhValueAndText(TCustomDBEditEh* Edit, const Variant& Value, const String& Text);

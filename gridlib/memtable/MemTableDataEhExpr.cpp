@@ -5,6 +5,7 @@
 
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "platform/data/ADOFilter.h"
+#include "platform/data/FilterExprParser.h"
 #include "platform/rtl/VariantErrors.h"
 
 #include <bit>
@@ -139,10 +140,10 @@ constexpr TFieldType StorageTypes[] = {
   ftADT, ftArray, ftReference, ftDataSet, ftTimeStamp, ftFMTBcd, ftWideString, ftSingle, ftShortint, ftByte,
 };
 
-TDateTime FromTimeStampMSecs(double MSecs)
+TDateTime FromTimeStampMSecs(double MSecs, double SubMSecs = 0)
 {
   const double Days = std::floor(MSecs / MSecsPerDay);
-  const double Time = (MSecs - Days * MSecsPerDay) / MSecsPerDay;
+  const double Time = (MSecs - Days * MSecsPerDay + SubMSecs) / MSecsPerDay;
   const double D = Days - DateDelta;
   return TDateTime(D < 0 ? D - Time : D + Time);
 }
@@ -160,6 +161,15 @@ int CompareTexts(const Variant& A, const Variant& B, int Partial, bool IgnoreCas
                                          : StrCompareLocaleEh(SA, SB, Partial, IgnoreCase);
 }
 
+bool IsDateTime(const Variant& V) { return V.VType() == varDate || VarIsSQLTimeStamp(V); }
+
+// Date-times to the microsecond, as the server keeps them.
+int CompareDateTimes(const Variant& A, const Variant& B)
+{
+  const std::int64_t MA = FilterDateTimeMicroseconds(A.AsDateTime()), MB = FilterDateTimeMicroseconds(B.AsDateTime());
+  return MA < MB ? -1 : MB < MA ? 1 : 0;
+}
+
 // A Null equals only a Null, also beside a text: name = '' does not take
 // the records whose name is missing.
 bool ValuesEqual(const Variant& A, const Variant& B, int Partial, bool IgnoreCase)
@@ -168,8 +178,8 @@ bool ValuesEqual(const Variant& A, const Variant& B, int Partial, bool IgnoreCas
     return A.IsNull() && B.IsNull();
   if (IsText(A) || IsText(B))
     return CompareTexts(A, B, Partial, IgnoreCase) == 0;
-  if ((A.VType() == varDate || VarIsSQLTimeStamp(A)) && (B.VType() == varDate || VarIsSQLTimeStamp(B)))
-    return TruncDateTimeToSecondsEh(A.AsDateTime()) == TruncDateTimeToSecondsEh(B.AsDateTime());
+  if (IsDateTime(A) && IsDateTime(B))
+    return CompareDateTimes(A, B) == 0;
   return A == B;
 }
 
@@ -608,10 +618,8 @@ private:
       return TypedAmountTest(Op, *Values, I, FieldOrder, C, ConstOrder, Result);
     if (FieldOrder == TNumOrder::None || ConstOrder == TNumOrder::None)
       return false;
-    if ((Op == coEQ || Op == coNE) && Tag == TRecValuesEh::tDate && C.VType() == varDate) {
-      // Date-times are equal to the second.
-      Result = HoldsFor(Op, Sign3(double(TruncDateTimeToSecondsEh(Values->Number(I))),
-                                  double(TruncDateTimeToSecondsEh(C.AsDateTime()))));
+    if (Tag == TRecValuesEh::tDate && C.VType() == varDate) {
+      Result = HoldsFor(Op, Sign3(FilterDateTimeMicroseconds(Values->Number(I)), FilterDateTimeMicroseconds(C.AsDateTime())));
       return true;
     }
     if (FieldOrder == TNumOrder::Int && ConstOrder == TNumOrder::Int) {
@@ -717,15 +725,19 @@ private:
         BadCode();
       return AnsiString(B.constData(), B.size() - 1);
     case ftDate:
-      return TDateTime(TruncDateTimeToSecondsEh(double(LoadLE<std::int32_t>(Need(4))) - DateDelta));
+      return TDateTime(double(LoadLE<std::int32_t>(Need(4))) - DateDelta);
     case ftTime:
-      return TDateTime(TruncDateTimeToSecondsEh(LoadLE<std::int32_t>(Need(4)) / double(MSecsPerDay)));
+      return TDateTime(LoadLE<std::int32_t>(Need(4)) / double(MSecsPerDay));
     case ftDateTime: {
-      double MSecs;
+      // Milliseconds, and after them the part of one a literal's
+      // microseconds give.
+      double MSecs, SubMSecs = 0;
       std::memcpy(&MSecs, Need(8), 8);
-      if (!std::isfinite(MSecs) || std::fabs(MSecs) > 1e15)
+      if (B.size() >= 16)
+        std::memcpy(&SubMSecs, Need(16) + 8, 8);
+      if (!std::isfinite(MSecs) || std::fabs(MSecs) > 1e15 || !(std::fabs(SubMSecs) < 1))
         BadCode();
-      return TDateTime(TruncDateTimeToSecondsEh(FromTimeStampMSecs(std::round(MSecs))));
+      return FromTimeStampMSecs(MSecs, SubMSecs);
     }
     case ftBoolean: return LoadLE<std::int16_t>(Need(2)) != 0;
     case ftSmallint: return std::int16_t(LoadLE<std::int16_t>(Need(2)));
@@ -768,8 +780,8 @@ private:
     switch (Op) {
     case coISBLANK:
     case coNOTBLANK: {
-      const Variant V = Eval(Arg);
-      const bool Blank = IsText(V) ? VarToStr(V).isEmpty() : V.IsNull();
+      // An empty text is a value, as on the server: only Null is blank.
+      const bool Blank = Eval(Arg).IsNull();
       return Op == coISBLANK ? Blank : !Blank;
     }
     case coNOT: {
@@ -823,13 +835,13 @@ private:
     const Variant R = Eval(Operand(Node, 1));
     switch (Op) {
     case coEQ: return ValuesEqual(L, R, 0, FIgnoreCase);
-    // a <> b is exactly not (a = b), date-times cut to seconds alike.
+    // a <> b is exactly not (a = b).
     case coNE: return !ValuesEqual(L, R, 0, FIgnoreCase);
     case coGT: case coLT: case coGE: case coLE: {
-      if ((IsText(L) || IsText(R)) && !L.IsNull() && !R.IsNull()) {
-        const int C = CompareTexts(L, R, 0, FIgnoreCase);
-        return Op == coGT ? C > 0 : Op == coLT ? C < 0 : Op == coGE ? C >= 0 : C <= 0;
-      }
+      if ((IsText(L) || IsText(R)) && !L.IsNull() && !R.IsNull())
+        return HoldsFor(Op, CompareTexts(L, R, 0, FIgnoreCase));
+      if (IsDateTime(L) && IsDateTime(R))
+        return HoldsFor(Op, CompareDateTimes(L, R));
       return Op == coGT ? L > R : Op == coLT ? L < R : Op == coGE ? L >= R : L <= R;
     }
     case coADD:

@@ -25,6 +25,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -1252,15 +1253,193 @@ String DecodeUtf16Eh(const QByteArray& Body, bool BigEndian)
   return Text;
 }
 
+// ---------------------------------------------------------------------------
+// Which 8-bit encoding a Russian text is in, judged by what its letters make.
+
+// A legacy encoding a text file of this desktop may come in.
+struct TLegacyEncodingEh {
+  Cardinal CodePage;
+  const char* Name;
+};
+constexpr TLegacyEncodingEh LegacyEncodingsEh[] = {
+  {CP_WINDOWS_1251, "Windows-1251"}, {CP_KOI8_R, "KOI8-R"}, {CP_OEM_866, "CP866"}};
+
+// Russian letter frequencies per thousand letters, а to я.
+constexpr double RussianLetterFrequencyEh[32] = {
+  80, 16, 45, 17, 30, 85, 9, 16, 73, 12, 35, 44, 32, 67, 109, 28,
+  47, 55, 63, 26, 3, 10, 5, 14, 7, 4, 0.4, 19, 17, 3, 6, 20};
+
+bool IsRussianLetterEh(QChar C)
+{
+  const char16_t U = C.unicode();
+  return (U >= 0x0410 && U <= 0x044F) || U == 0x0401 || U == 0x0451;
+}
+
+// Characters that stand in Russian text beside letters without making it
+// suspect: quotes, dashes, the number sign, the no-break space and a few
+// marks of units and money.
+bool IsCommonMarkEh(QChar C)
+{
+  switch (C.unicode()) {
+  case 0x00A0: case 0x00AB: case 0x00BB: case 0x00B0: case 0x00A7: case 0x00A9: case 0x00AE: case 0x00B1:
+  case 0x00B7: case 0x2013: case 0x2014: case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x201E:
+  case 0x2026: case 0x2116: case 0x20AC: case 0x2122: case 0x2022:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// How much a line reads as Russian: each letter by its frequency (rare
+// letters count against, common ones for), a small letter followed by a
+// capital inside a word (what a text read in the wrong one of the Russian
+// encodings shows) and any other character past ASCII against.
+double RussianScoreEh(const String& Text, qsizetype* Letters = nullptr)
+{
+  double Score = 0;
+  for (qsizetype I = 0; I < Text.size(); ++I) {
+    const QChar C = Text[I];
+    if (C.unicode() < 0x80)
+      continue;
+    const QChar Before = I > 0 ? Text[I - 1] : QChar(), After = I + 1 < Text.size() ? Text[I + 1] : QChar();
+    if (IsRussianLetterEh(C)) {
+      if (Letters)
+        ++*Letters;
+      const QChar Small = C.toLower();
+      const int At = Small == QChar(0x0451) ? 5 : Small.unicode() - 0x0430;
+      Score += std::log(RussianLetterFrequencyEh[At] / 30.0);
+      if (C.isUpper() && Before.isLetter() && Before.isLower())
+        Score -= 3;
+      continue;
+    }
+    if (IsCommonMarkEh(C))
+      Score -= Before.isLetter() && After.isLetter() ? 3 : 0;
+    else
+      Score -= 4;
+  }
+  return Score;
+}
+
+// A line of the file: where it starts and ends (its end mark left out).
+struct TByteLineEh {
+  qsizetype Start;
+  qsizetype End;
+};
+
+// The lines as the reader counts them: CR LF, LF and CR each end one.
+std::vector<TByteLineEh> ByteLinesEh(const QByteArray& Body)
+{
+  std::vector<TByteLineEh> Lines;
+  qsizetype Start = 0;
+  for (qsizetype I = 0; I < Body.size(); ++I) {
+    if (Body[I] != '\r' && Body[I] != '\n')
+      continue;
+    Lines.push_back({Start, I});
+    if (Body[I] == '\r' && I + 1 < Body.size() && Body[I + 1] == '\n')
+      ++I;
+    Start = I + 1;
+  }
+  Lines.push_back({Start, Body.size()});
+  return Lines;
+}
+
+bool HasHighBytesEh(QByteArrayView Bytes)
+{
+  return std::any_of(Bytes.begin(), Bytes.end(), [](char B) { return Byte(B) >= 0x80; });
+}
+
+// What a line with bytes past ASCII shows of its encoding: UTF-8 (its
+// sequences whole, a Russian letter among them and nothing else odd), UTF-8
+// with spoilt bytes (more Russian letters whole than bytes astray), or no
+// UTF-8 at all. Windows-1251 letters almost never form Russian UTF-8
+// letters, a capital before a letter never does.
+enum class TLineKindEh { Utf8, SpoiltUtf8, Other };
+
+TLineKindEh Utf8KindOfLineEh(const QByteArray& Line)
+{
+  qsizetype Letters = 0, Stray = 0;
+  bool Odd = false;
+  for (qsizetype I = 0; I < Line.size();) {
+    const qsizetype Length = Utf8SequenceAtEh(Line, I);
+    if (Length == 0) {
+      ++Stray;
+      ++I;
+      continue;
+    }
+    if (Length > 1) {
+      const String C = QString::fromUtf8(Line.constData() + I, Length);
+      if (C.size() == 1 && IsRussianLetterEh(C[0]))
+        ++Letters;
+      else if (C.size() != 1 || !IsCommonMarkEh(C[0]))
+        Odd = true;
+    }
+    I += Length;
+  }
+  if (Stray == 0)
+    return Letters > 0 && !Odd ? TLineKindEh::Utf8 : TLineKindEh::Other;
+  return Letters > 0 && Letters >= Stray ? TLineKindEh::SpoiltUtf8 : TLineKindEh::Other;
+}
+
+// A file of no UTF-8 read in the legacy encoding its letters make best
+// Russian of; one of its lines making much better Russian in another refuses
+// the file, for a file is never read half in one encoding and half in
+// another.
+String DecodeLegacyTextEh(const QByteArray& Body, const std::vector<TByteLineEh>& Lines)
+{
+  constexpr std::size_t Count = std::size(LegacyEncodingsEh);
+  std::vector<std::array<double, Count>> Scores;
+  std::vector<std::size_t> Scored;
+  std::vector<qsizetype> LettersOf;
+  std::array<double, Count> Total{};
+  for (std::size_t L = 0; L < Lines.size(); ++L) {
+    const QByteArray Line = Body.mid(Lines[L].Start, Lines[L].End - Lines[L].Start);
+    if (!HasHighBytesEh(Line))
+      continue;
+    std::array<double, Count> S{};
+    qsizetype Letters = 0;
+    for (std::size_t E = 0; E < Count; ++E) {
+      S[E] = RussianScoreEh(CodePageToString(Line, LegacyEncodingsEh[E].CodePage), E == 0 ? &Letters : nullptr);
+      Total[E] += S[E];
+    }
+    Scores.push_back(S);
+    LettersOf.push_back(Letters);
+    Scored.push_back(L);
+  }
+  // Windows-1251 first where the letters do not tell.
+  const std::size_t Chosen = std::size_t(std::max_element(Total.begin(), Total.end()) - Total.begin());
+  // A short line, or one in capitals, may read well in two; a line whose
+  // letters read much better in another (half a letter's worth each) does
+  // not belong to the file.
+  for (std::size_t K = 0; K < Scored.size(); ++K)
+    for (std::size_t E = 0; E < Count; ++E)
+      if (Scores[K][E] > Scores[K][Chosen] + std::max(6.0, 0.5 * double(LettersOf[K])))
+        throw Exception(GridLibLanguageConsts()->InvalidTextFormat() +
+                        QStringLiteral(": файл прочитан как %1, а строка %2 читается как %3; в одной кодировке "
+                                       "файл не читается, ничего не записано.")
+                            .arg(QLatin1String(LegacyEncodingsEh[Chosen].Name), QString::number(Scored[K] + 1),
+                                 QLatin1String(LegacyEncodingsEh[E].Name)));
+  const TLegacyEncodingEh& Encoding = LegacyEncodingsEh[Chosen];
+  const String Text = CodePageToString(Body, Encoding.CodePage);
+  // Each of these gives every byte but a few a character, one for one.
+  std::vector<TUnreadableEh> Bad;
+  for (qsizetype I = 0; I < Text.size() && I < Body.size(); ++I)
+    if (Text[I] == QChar::ReplacementCharacter)
+      Bad.push_back({I, Body.mid(I, 1)});
+  if (!Bad.empty() || Text.size() != Body.size())
+    RaiseUnreadableTextEh(Body, 1, false, QLatin1String(Encoding.Name),
+                          Bad.empty() ? std::vector<TUnreadableEh>{{0, Body.left(1)}} : Bad);
+  return Text;
+}
+
 } // namespace
 
 // The file is read in one encoding chosen from the whole of it: the one its
 // byte-order mark names; else UTF-8 (what programs of this desktop write,
-// often without the mark) unless most of its multibyte text is no UTF-8;
-// else Windows-1251. Windows-1251 letters seldom form UTF-8 (a capital
-// before a letter never does), and a UTF-8 file with a spoilt byte still
-// has its letters whole: a byte the chosen encoding cannot read refuses the
-// file, naming its line, never stored as other letters.
+// often without the mark) when it is UTF-8 throughout or a line of it is
+// Russian UTF-8, whole or spoilt; else the one of Windows-1251, KOI8-R and
+// CP866 whose letters make Russian. A byte the chosen encoding cannot read,
+// or a line that reads as another, refuses the file naming its line, never
+// stored as other letters.
 String TDBGridEhImportAsText::DecodeText(const QByteArray& Bytes) const
 {
   if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF"))
@@ -1270,33 +1449,22 @@ String TDBGridEhImportAsText::DecodeText(const QByteArray& Bytes) const
   String Text;
   if (TryUtf8ToString(Body, Text))
     return Text;
-  // Not UTF-8 throughout: its bytes that are not, against the multibyte
-  // sequences that are.
+  const std::vector<TByteLineEh> Lines = ByteLinesEh(Body);
+  bool Utf8 = Marked;
+  for (std::size_t L = 0; L < Lines.size() && !Utf8; ++L) {
+    const QByteArray Line = Body.mid(Lines[L].Start, Lines[L].End - Lines[L].Start);
+    Utf8 = HasHighBytesEh(Line) && Utf8KindOfLineEh(Line) != TLineKindEh::Other;
+  }
+  if (!Utf8)
+    return DecodeLegacyTextEh(Body, Lines);
   std::vector<TUnreadableEh> Bad;
-  qsizetype Sequences = 0;
   for (qsizetype I = 0; I < Body.size();) {
     const qsizetype Length = Utf8SequenceAtEh(Body, I);
-    if (Length == 0) {
+    if (Length == 0)
       Bad.push_back({I, Body.mid(I, 1)});
-      ++I;
-      continue;
-    }
-    if (Length > 1)
-      ++Sequences;
-    I += Length;
+    I += std::max<qsizetype>(Length, 1);
   }
-  if (Marked || Sequences >= qsizetype(Bad.size()))
-    RaiseUnreadableTextEh(Body, 1, false, QStringLiteral("UTF-8"), Bad);
-  Text = CodePageToString(Body, CP_RUSSIAN_ANSI);
-  // Windows-1251 gives every byte but one a character, one for one.
-  Bad.clear();
-  for (qsizetype I = 0; I < Text.size() && I < Body.size(); ++I)
-    if (Text[I] == QChar::ReplacementCharacter)
-      Bad.push_back({I, Body.mid(I, 1)});
-  if (!Bad.empty() || Text.size() != Body.size())
-    RaiseUnreadableTextEh(Body, 1, false, QStringLiteral("Windows-1251"),
-                          Bad.empty() ? std::vector<TUnreadableEh>{{0, Body.left(1)}} : Bad);
-  return Text;
+  RaiseUnreadableTextEh(Body, 1, false, QStringLiteral("UTF-8"), Bad);
 }
 
 String TDBGridEhImportAsUnicodeText::DecodeText(const QByteArray& Bytes) const
@@ -1396,9 +1564,10 @@ void TDBGridEhImportAsText::StoreText(TColumnEh* Column, const String& Text)
       return;
     }
     if (F->Lookup()) {
-      // Only the row whose shown value is the text, never one that starts with it.
+      // Only the row whose shown value is the text, never one that starts with
+      // it, nor a case variant of it while the text itself is listed.
       TDataSet* List = F->LookupDataSet();
-      if (!List || !List->Locate(F->LookupResultField(), Variant(Text), TLocateOptions{loCaseInsensitive}))
+      if (!List || !LocateLookupTextEh(List, F->LookupResultField(), Text))
         throw NotInList();
       Column->SetValueAsVariant(List->FieldValues(F->LookupKeyFields()));
       return;

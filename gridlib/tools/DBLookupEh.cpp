@@ -2,6 +2,7 @@
 // drop-down list and its typing filter.
 #include "gridlib/tools/DBLookupEh.h"
 
+#include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "gridlib/foundation/TextValuesEh.h"
 #include "platform/gui/Clipbrd.h"
@@ -883,7 +884,7 @@ void TCustomDBLookupComboboxEh::UpdateData()
       bool Recheck = false;
       OnNotInList(this, Typed, Recheck);
       DS = ListDataSet();
-      if (Recheck && DS && FListField && DS->Locate(FListField->FieldName(), Typed, {loCaseInsensitive}))
+      if (Recheck && DS && FListField && LocateLookupTextEh(DS, FListField->FieldName(), Typed))
         ChangeKeyValue(CurrentListKey());
     }
   }

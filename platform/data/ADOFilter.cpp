@@ -40,6 +40,7 @@ struct TNode {
   double Num = 0;
   QString Text;                         // text literal as written
   QString Decimal;                      // a number literal as exact decimal text, for exact columns
+  bool Padded = false;                  // a char(n) column: its padding spaces count for nothing
 };
 
 namespace {
@@ -135,7 +136,9 @@ private:
     }
     if (AtDate()) {
       N.Lit = TLitKind::Date;
-      N.Num = FilterDateTimeValue(ReadDate());
+      double SubMSecs = 0;
+      const QDateTime D = ReadDate(&SubMSecs);
+      N.Num = FilterDateTimeValue(D, SubMSecs);
       return;
     }
     if (Keyword("null")) {
@@ -208,6 +211,15 @@ static bool IsDateKind(TValueKind K)
          K == TValueKind::DateTimeOffset;
 }
 
+// The length of a text without the spaces that end it.
+static qsizetype WithoutPaddingLength(QStringView T)
+{
+  qsizetype Length = T.size();
+  while (Length > 0 && T[Length - 1] == u' ')
+    --Length;
+  return Length;
+}
+
 static void BindNode(TNode* N, const std::function<int(const QString&)>& ColumnOf, const odbc::TRowStore& Store)
 {
   if (!N)
@@ -221,17 +233,20 @@ static void BindNode(TNode* N, const std::function<int(const QString&)>& ColumnO
   if (N->Col < 0)
     throw EFilterError(QStringLiteral("Ошибка в фильтре: нет поля \"%1\"").arg(N->Field));
   const TValueKind K = Store.Column(N->Col).Kind;
+  const int SqlType = Store.Column(N->Col).SqlType;
+  N->Padded = IsTextKind(K) && (SqlType == odbc::sqltype::Char || SqlType == odbc::sqltype::WChar);
+  // The server compares char(n) texts without their trailing spaces, on
+  // either side; its like matches them padded.
+  if (N->Padded && N->Lit == TLitKind::Text && N->Op != TOp::Like)
+    N->Text = QStringView(N->Text).left(WithoutPaddingLength(N->Text)).toString();
   if (N->Lit == TLitKind::Text && !IsTextKind(K) && N->Op != TOp::Like) {
     // a quoted value for a number or date column is read as that kind
     if (IsDateKind(K)) {
-      const QString Date = N->Text;
-      QDateTime D = QDateTime::fromString(Date.trimmed(), Qt::ISODate);
+      double SubMSecs = 0;
+      const QDateTime D = FilterTextToDateTime(N->Text, &SubMSecs);
       if (!D.isValid())
-        D = QDateTime::fromString(Date.trimmed(), QStringLiteral("dd.MM.yyyy"));
-      if (!D.isValid())
-        throw EFilterError(QStringLiteral("Ошибка в фильтре: \"%1\" не дата").arg(Date));
-      const double Days = double(D.date().toJulianDay() - 2415019);
-      N->Num = Days + D.time().msecsSinceStartOfDay() / 86400000.0;
+        throw EFilterError(QStringLiteral("Ошибка в фильтре: \"%1\" не дата").arg(N->Text));
+      N->Num = FilterDateTimeValue(D, SubMSecs);
       N->Lit = TLitKind::Date;
     } else {
       // The server's words name a float or a decimal, never an integer.
@@ -347,6 +362,13 @@ static int CompareDecimalText(QStringView A, QStringView B)
   return NegA ? -Magnitude : Magnitude;
 }
 
+// A text cell as the server compares it.
+static QStringView CellText(const TNode& N, const odbc::TRowStore& Store, int Row)
+{
+  const QStringView T = Store.TextAt(Row, N.Col);
+  return N.Padded ? T.left(WithoutPaddingLength(T)) : T;
+}
+
 static bool EvalComparison(const TNode& N, const odbc::TRowStore& Store, int Row, bool CaseInsensitive)
 {
   const bool Null = Store.IsNull(Row, N.Col);
@@ -369,7 +391,7 @@ static bool EvalComparison(const TNode& N, const odbc::TRowStore& Store, int Row
     return FilterLikeMatch(Text, N.Text, CaseInsensitive, true);
   }
   if (IsTextKind(K)) {
-    return CompareResult(N.Op, CollateText(Store.TextAt(Row, N.Col), N.Text, !CaseInsensitive));
+    return CompareResult(N.Op, CollateText(CellText(N, Store, Row), N.Text, !CaseInsensitive));
   }
   switch (K) {
   // Integers by their digits: a double holds no int8 past 2^53 exactly.
@@ -385,12 +407,15 @@ static bool EvalComparison(const TNode& N, const odbc::TRowStore& Store, int Row
     return CompareResult(N.Op, CompareDecimalText(Store.TextAt(Row, N.Col), N.Decimal));
   case TValueKind::Double:
     return CompareResult(N.Op, CompareDoubles(Store.DoubleAt(Row, N.Col), N.Num));
+  // Date-times to the microsecond, as the server keeps them.
   case TValueKind::Date:
   case TValueKind::Time:
   case TValueKind::DateTime:
-    return CompareResult(N.Op, Cmp(Store.DoubleAt(Row, N.Col), N.Num));
+    return CompareResult(N.Op, Cmp(FilterDateTimeMicroseconds(Store.DoubleAt(Row, N.Col)),
+                                   FilterDateTimeMicroseconds(N.Num)));
   case TValueKind::DateTimeOffset:   // a date written in a filter names the time shown
-    return CompareResult(N.Op, Cmp(Store.WallClockAt(Row, N.Col), N.Num));
+    return CompareResult(N.Op, Cmp(FilterDateTimeMicroseconds(Store.WallClockAt(Row, N.Col)),
+                                   FilterDateTimeMicroseconds(N.Num)));
   default: return false;
   }
 }

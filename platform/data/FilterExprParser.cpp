@@ -390,35 +390,58 @@ bool TFilterScanner::AtDate()
   return P < S.size() && S[P] == u'#';
 }
 
-QDateTime FilterTextToDateTime(const QString& Text)
+QDateTime FilterTextToDateTime(const QString& Text, double* SubMSecs)
 {
-  const QString T = Text.trimmed();
+  QString T = Text.trimmed();
+  if (SubMSecs)
+    *SubMSecs = 0;
+  // Past milliseconds the fraction is read here: a date-time holds none.
+  static const QRegularExpression Fraction(QStringLiteral(R"((:\d\d[.,]\d{3})(\d+)$)"));
+  if (const QRegularExpressionMatch M = Fraction.match(T); M.hasMatch()) {
+    const QString Rest = M.captured(2);
+    if (SubMSecs)
+      *SubMSecs = std::round(QStringView(Rest).left(4).toString().leftJustified(4, u'0').toDouble() / 10) / 1000;
+    T.truncate(M.capturedEnd(1));
+  }
   QDateTime D = QDateTime::fromString(T, Qt::ISODate);
   if (!D.isValid()) {
-    for (const char* F : {"dd.MM.yyyy", "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "MM/dd/yyyy", "yyyy-MM-dd"}) {
+    for (const char* F : {"dd.MM.yyyy", "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm:ss.zzz", "dd.MM.yyyy HH:mm:ss,zzz",
+                          "dd.MM.yyyy HH:mm", "MM/dd/yyyy", "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss,zzz"}) {
       D = QDateTime::fromString(T, QLatin1String(F));
       if (D.isValid())
         break;
     }
   }
+  // Rounded up to a whole millisecond, the fraction carries into it.
+  if (SubMSecs && *SubMSecs >= 1 && D.isValid()) {
+    D = D.addMSecs(1);
+    *SubMSecs -= 1;
+  }
   return D;
 }
 
-double FilterDateTimeValue(const QDateTime& D)
+double FilterDateTimeValue(const QDateTime& D, double SubMSecs)
 {
   const double Days = double(D.date().toJulianDay() - 2415019);
-  const double Time = D.time().msecsSinceStartOfDay() / double(MSecsPerDay);
+  const double Time = (D.time().msecsSinceStartOfDay() + SubMSecs) / double(MSecsPerDay);
   return Days < 0 ? Days - Time : Days + Time;
 }
 
-QDateTime TFilterScanner::ReadDate()
+std::int64_t FilterDateTimeMicroseconds(double Value)
+{
+  constexpr double MicrosPerDay = 86400e6;
+  const double Days = std::trunc(Value);
+  return std::int64_t(Days) * std::int64_t(MicrosPerDay) + std::llround(std::fabs(Value - Days) * MicrosPerDay);
+}
+
+QDateTime TFilterScanner::ReadDate(double* SubMSecs)
 {
   SkipBlanks();
   const qsizetype End = S.indexOf(u'#', P + 1);
   if (End < 0)
     Fail(QStringLiteral("дата не закрыта знаком \"#\""));
   const QString T = S.mid(P + 1, End - P - 1).trimmed();
-  const QDateTime D = FilterTextToDateTime(T);
+  const QDateTime D = FilterTextToDateTime(T, SubMSecs);
   if (!D.isValid())
     Fail(QStringLiteral("\"%1\" не дата").arg(T));
   P = End + 1;
@@ -779,11 +802,19 @@ private:
     double Special = 0;
     if (C.Lit != TLit::Text) {
       // a number as written: typed below
+    } else if (T == ftFixedChar || T == ftFixedWideChar) {
+      // A char(n) value compares without the spaces that pad it, and so
+      // does a text beside it.
+      qsizetype Length = C.Text.size();
+      while (Length > 0 && C.Text[Length - 1] == u' ')
+        --Length;
+      SetText(C, C.Text.left(Length));
     } else if (IsDateTimeFieldType(T)) {
-      const QDateTime D = FilterTextToDateTime(C.Text);
+      double SubMSecs = 0;
+      const QDateTime D = FilterTextToDateTime(C.Text, &SubMSecs);
       if (!D.isValid())
         Fail(QStringLiteral("\"%1\" не дата").arg(C.Text));
-      SetDate(C, D, FFieldMap[std::size_t(T)]);
+      SetDate(C, D, FFieldMap[std::size_t(T)], SubMSecs);
     } else if (IsNumericFieldType(T)) {
       const QString Number = QString(C.Text).replace(u',', u'.').trimmed();
       if ((IsFloatFieldType(T) || IsDecimalFieldType(T)) && FilterServerWordNumber(Number, Special))
@@ -791,9 +822,10 @@ private:
       else if (!SetNumber(C, Number))
         Fail(QStringLiteral("\"%1\" не число").arg(C.Text));
     }
-    // Beside a decimal column the server reads "1.0000000000000001e-30" as
-    // that exact decimal, not as the nearest double.
-    if (C.Lit == TLit::Number && IsDecimalFieldType(T) && C.Code == scFloat) {
+    // Beside a decimal or an integer column the server reads
+    // "1.0000000000000001e-30" or "9.223372036854776e18" as that exact
+    // decimal, not as the nearest double.
+    if (C.Lit == TLit::Number && (IsDecimalFieldType(T) || IsIntegerFieldType(T)) && C.Code == scFloat) {
       const QString Plain = PlainDecimal(C.Text);
       if (!Plain.isEmpty()) {
         C.Code = scFMTBcd;
@@ -812,6 +844,11 @@ private:
 
   static bool IsFloatFieldType(TFieldType T) { return T == ftFloat || T == ftSingle || T == ftExtended; }
   static bool IsDecimalFieldType(TFieldType T) { return T == ftBCD || T == ftFMTBcd || T == ftCurrency; }
+  static bool IsIntegerFieldType(TFieldType T)
+  {
+    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftLargeint || T == ftAutoInc || T == ftShortint ||
+           T == ftByte || T == ftLongWord;
+  }
 
   // "-1.5e-3" as "-0.0015"; empty when it has no such form within the
   // decimals' digits.
@@ -908,8 +945,9 @@ private:
       return C;
     }
     if (AtDate()) {
-      const QDateTime D = ReadDate();
-      SetDate(*C, D, D.time().msecsSinceStartOfDay() == 0 ? scDate : scDateTime);
+      double SubMSecs = 0;
+      const QDateTime D = ReadDate(&SubMSecs);
+      SetDate(*C, D, D.time().msecsSinceStartOfDay() == 0 && SubMSecs == 0 ? scDate : scDateTime, SubMSecs);
       return C;
     }
     if (AtNumber())
@@ -1016,7 +1054,7 @@ private:
     C.Value = EncodeWideText(Text);
   }
 
-  static void SetDate(TExpr& C, const QDateTime& D, std::uint16_t Code)
+  static void SetDate(TExpr& C, const QDateTime& D, std::uint16_t Code, double SubMSecs = 0)
   {
     C.Lit = TLit::Date;
     C.Date = D;
@@ -1033,7 +1071,11 @@ private:
       break;
     default:
       C.Code = scDateTime;
+      // Whole milliseconds, then the part of one a literal's microseconds
+      // give: a double of milliseconds since year 1 keeps no microseconds.
       C.Value = BytesDouble(double(Day) * MSecsPerDay + MSec);
+      if (SubMSecs != 0)
+        C.Value += BytesDouble(SubMSecs);
       break;
     }
   }

@@ -140,8 +140,9 @@ protected:
   // A text in single or double quotes; the quote doubled stands for itself.
   QString ReadText();
   bool AtDate();
-  // #yyyy-mm-dd#, #dd.mm.yyyy#, with an optional time.
-  QDateTime ReadDate();
+  // #yyyy-mm-dd#, #dd.mm.yyyy#, with an optional time; SubMSecs takes the
+  // part of a millisecond its seconds' fraction gives past the date-time's.
+  QDateTime ReadDate(double* SubMSecs = nullptr);
   bool AtNumber();
   // Digits with an optional fraction and exponent (a leading sign when
   // AllowSign); the text as written.
@@ -151,11 +152,15 @@ protected:
   qsizetype P = 0;
 };
 
-// A text as a date-time ("2024-01-10", "10.01.2024 12:30:00"); invalid when
-// it is none.
-QDateTime FilterTextToDateTime(const QString& Text);
-// The TDateTime of a date-time.
-double FilterDateTimeValue(const QDateTime& D);
+// A text as a date-time ("2024-01-10", "10.01.2024 12:30:00.123456");
+// invalid when it is none. A date-time keeps milliseconds: SubMSecs takes
+// the rest of the fraction, to the microsecond as the server keeps it.
+QDateTime FilterTextToDateTime(const QString& Text, double* SubMSecs = nullptr);
+// The TDateTime of a date-time and the part of a millisecond past it.
+double FilterDateTimeValue(const QDateTime& D, double SubMSecs = 0);
+// A TDateTime as whole microseconds from 1899-12-30, the server's
+// precision: two date-times a filter compares are equal when these are.
+std::int64_t FilterDateTimeMicroseconds(double Value);
 
 // Writes expression code node by node. Nodes are written parent first, so
 // that the root lands at node offset 0; operands that are node offsets are

@@ -291,23 +291,31 @@ void TProgressBar::Sync()
   }
 }
 
+void TProgressBar::Loaded()
+{
+  TWinControl::Loaded();
+  SetPosition(FPosition);
+}
+
 void TProgressBar::SetMin(Integer Value)
 {
   FMin = Value;
-  FPosition = std::max(FPosition, FMin);
+  if (!ComponentState().Contains(csLoading))
+    FPosition = std::max(FPosition, FMin);
   Sync();
 }
 
 void TProgressBar::SetMax(Integer Value)
 {
   FMax = Value;
-  FPosition = std::min(FPosition, FMax);
+  if (!ComponentState().Contains(csLoading))
+    FPosition = std::min(FPosition, FMax);
   Sync();
 }
 
 void TProgressBar::SetPosition(Integer Value)
 {
-  FPosition = std::clamp(Value, FMin, std::max(FMin, FMax));
+  FPosition = ComponentState().Contains(csLoading) ? Value : std::clamp(Value, FMin, std::max(FMin, FMax));
   Sync();
 }
 
@@ -1011,16 +1019,24 @@ void TUpDown::SetAssociate(TWinControl* Value)
   UpdateAssociate();
 }
 
+void TUpDown::Loaded()
+{
+  TWinControl::Loaded();
+  SetPosition(FPosition);
+}
+
 void TUpDown::SetMin(SmallInt Value)
 {
   FMin = Value;
-  FPosition = std::clamp(FPosition, std::min(FMin, FMax), std::max(FMin, FMax));
+  if (!ComponentState().Contains(csLoading))
+    FPosition = std::clamp(FPosition, std::min(FMin, FMax), std::max(FMin, FMax));
 }
 
 void TUpDown::SetMax(SmallInt Value)
 {
   FMax = Value;
-  FPosition = std::clamp(FPosition, std::min(FMin, FMax), std::max(FMin, FMax));
+  if (!ComponentState().Contains(csLoading))
+    FPosition = std::clamp(FPosition, std::min(FMin, FMax), std::max(FMin, FMax));
 }
 
 void TUpDown::SetThousands(bool Value)
@@ -1053,7 +1069,7 @@ SmallInt TUpDown::Position() const
 
 void TUpDown::SetPosition(SmallInt Value)
 {
-  FPosition = std::clamp(Value, std::min(FMin, FMax), std::max(FMin, FMax));
+  FPosition = ComponentState().Contains(csLoading) ? Value : std::clamp(Value, std::min(FMin, FMax), std::max(FMin, FMax));
   UpdateAssociate();
 }
 

@@ -93,6 +93,8 @@ public:
   void StepIt() { SetPosition(FPosition + FStep >= FMax ? FMin + (FPosition + FStep - FMax) : FPosition + FStep); }
   void StepBy(Integer Delta) { SetPosition(FPosition + Delta); }
 protected:
+  // A position read before its range is held to it here.
+  void Loaded() override;
   QWidget* CreateWidget(QWidget* ParentWidget) override;
   void InitializeWidget() override;
 private:
@@ -295,6 +297,8 @@ public:
   virtual void Click(TUDBtnType Button);
 
 protected:
+  // A position read before its range is held to it here.
+  void Loaded() override;
   QWidget* CreateWidget(QWidget* ParentWidget) override;
   void InitializeWidget() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;

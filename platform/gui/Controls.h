@@ -748,6 +748,7 @@ protected:
 
   std::vector<TControl*> FControls;     // all children in z-order
   std::vector<TWinControl*> FTabList;   // windowed children in tab order
+  Integer FLoadedTabOrder = -1;         // read from a description, before its later siblings
   bool FTabStop = false;
   bool FDoubleBuffered = false;
   bool FCtl3D = true;

@@ -366,6 +366,18 @@ void TWinControl::Resize() { inherited::Resize(); }
 void TWinControl::Loaded()
 {
   inherited::Loaded();
+  // Tab orders read before the siblings they count were there take effect
+  // now that all are.
+  if (std::any_of(FTabList.begin(), FTabList.end(), [](TWinControl* C) { return C->FLoadedTabOrder >= 0; })) {
+    std::vector<std::pair<Integer, TWinControl*>> Wanted;
+    for (TWinControl* C : FTabList)
+      Wanted.emplace_back(C->FLoadedTabOrder >= 0 ? C->FLoadedTabOrder : Integer(Wanted.size()), C);
+    std::stable_sort(Wanted.begin(), Wanted.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    for (std::size_t I = 0; I < Wanted.size(); ++I) {
+      FTabList[I] = Wanted[I].second;
+      FTabList[I]->FLoadedTabOrder = -1;
+    }
+  }
   for (TControl* C : FControls)
     C->UpdateAnchorRules();
   Realign();
@@ -390,6 +402,8 @@ void TWinControl::SetTabOrder(Integer Value)
 {
   if (!FParent)
     return;
+  if (ComponentState().Contains(csLoading))
+    FLoadedTabOrder = Value;
   auto& L = FParent->FTabList;
   auto It = std::find(L.begin(), L.end(), this);
   if (It == L.end())

@@ -1726,8 +1726,17 @@ void TComboBox::SetStyle(TComboBoxStyle Value)
   RecreateWnd();
 }
 
+void TComboBox::Loaded()
+{
+  TWinControl::Loaded();
+  if (FLoadedItemIndex >= 0)
+    SetItemIndex(std::exchange(FLoadedItemIndex, -1));
+}
+
 void TComboBox::SetItemIndex(Integer Value)
 {
+  if (ComponentState().Contains(csLoading))
+    FLoadedItemIndex = Value;
   if (Value < -1 || Value >= FItems->Count())
     Value = -1;
   FItemIndex = Value;
@@ -1946,8 +1955,17 @@ void TListBox::SyncSelection()
   FSyncing = false;
 }
 
+void TListBox::Loaded()
+{
+  TWinControl::Loaded();
+  if (FLoadedItemIndex >= 0)
+    SetItemIndex(std::exchange(FLoadedItemIndex, -1));
+}
+
 void TListBox::SetItemIndex(Integer Value)
 {
+  if (ComponentState().Contains(csLoading))
+    FLoadedItemIndex = Value;
   if (Value < -1 || Value >= FItems->Count())
     Value = -1;
   FItemIndex = Value;
@@ -2123,8 +2141,22 @@ void TScrollBar::SetPageSize(Integer Value)
   SetParams(FPosition, FMin, FMax);
 }
 
+void TScrollBar::Loaded()
+{
+  TWinControl::Loaded();
+  SetParams(FPosition, FMin, FMax);
+}
+
 void TScrollBar::SetParams(Integer APosition, Integer AMin, Integer AMax)
 {
+  // While loading, a range or position the values read later will mend is
+  // kept as given.
+  if (ComponentState().Contains(csLoading) && (AMax < AMin || APosition < AMin || APosition > AMax)) {
+    FPosition = APosition;
+    FMin = AMin;
+    FMax = AMax;
+    return;
+  }
   if (AMax < AMin)
     throw EInvalidOperation(QStringLiteral("Scroll bar property out of range"));
   APosition = std::clamp(APosition, AMin, AMax);

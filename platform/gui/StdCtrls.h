@@ -399,6 +399,8 @@ public:
   void DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State, HDC DC);
 
 protected:
+  // An index given before the items it points into takes effect here.
+  void Loaded() override;
   virtual void Change();
   virtual void Select();
   TCaption GetText() const override;
@@ -415,6 +417,7 @@ private:
   TComboBoxStyle FStyle = csDropDown;
   std::unique_ptr<TStringList> FItems;
   Integer FItemIndex = -1;
+  Integer FLoadedItemIndex = -1;   // read from a description, before its items perhaps
   Integer FDropDownCount = 8;
   Integer FItemHeight = 16;
   Integer FMaxLength = 0;
@@ -449,6 +452,8 @@ public:
   TRect ItemRect(Integer Index) const;
 
 protected:
+  // An index given before the items it points into takes effect here.
+  void Loaded() override;
   QWidget* CreateWidget(QWidget* ParentWidget) override;
   void InitializeWidget() override;
   void WMGetDlgCode(TMessage& Message) override;
@@ -460,6 +465,7 @@ private:
   std::unique_ptr<TStringList> FItems;
   std::vector<bool> FSelected;
   Integer FItemIndex = -1;
+  Integer FLoadedItemIndex = -1;   // read from a description, before its items perhaps
   bool FMultiSelect = false;
   Integer FItemHeight = 13;
   bool FSyncing = false;
@@ -491,6 +497,8 @@ public:
   TScrollEvent OnScroll;
 
 protected:
+  // A position and range read in any order are checked together here.
+  void Loaded() override;
   QWidget* CreateWidget(QWidget* ParentWidget) override;
   void InitializeWidget() override;
   virtual void Change();

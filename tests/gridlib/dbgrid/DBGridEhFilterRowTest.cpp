@@ -394,6 +394,71 @@ TEST_F(DBGridEhFilterRowTest, TheValueListIsTheServersDistinctOrderedValues)
   }
 }
 
+// Null in the value list stands where the server's ORDER BY puts it (last),
+// as «(пусто)» apart from the empty text; values that display alike show all
+// they hold; each item, checked, keeps the rows the server's equality (or
+// IS NULL) keeps.
+TEST_F(DBGridEhFilterRowTest, TheValueListShowsNullAsTheServerOrdersItAndTellsAlikeValuesApart)
+{
+  ExecAll({"drop table if exists flt_nulls",
+           "create table flt_nulls (id int4 primary key, s_name varchar(40), n_qty float8, d_made date)",
+           "insert into flt_nulls values (1, 'Болт', 1, null), (2, null, 1.0000000000000002, null), (3, '', null, null),"
+           " (4, 'Шайба', 10, null), (5, ' Болт', 0, null), (6, null, 1, null), (7, '', 1.0000000000000002, null)"});
+  ReadForm(ItemsForm("", "select id, s_name, n_qty, s_name as group_name, d_made from flt_nulls order by id"));
+  Grid->STFilter()->SetVisible(true);
+  OpenAndShow();
+  TDataSet* DS = Grid->DataSource()->DataSet();
+  struct TColumnCase {
+    Integer Column;
+    const char* Name;
+    QStringList Shown;
+  };
+  const TColumnCase Cases[] = {
+    {0, "s_name", {S(""), S(" Болт"), S("Болт"), S("Шайба"), S("(пусто)")}},
+    {1, "n_qty", {S("0"), S("1"), S("1,0000000000000002"), S("10"), S("(пусто)")}},
+  };
+  for (const TColumnCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string Column = C.Name;
+    const QString Server = QString::fromStdString(
+      testsupport::OdbcSession()
+        .Scalar("select string_agg(coalesce(v::text, '(пусто)'), '|' order by n) from (select v, row_number() over () n"
+                " from (select distinct " + Column + " v from flt_nulls order by 1) q) r")
+        .value_or(""));
+    TDBGridEhCenter Center;
+    auto Items = std::make_unique<TStringList>();
+    Center.StandardFillSTFilterListDataValues(Grid, Grid->Columns()->Columns(C.Column), Items.get());
+    ASSERT_EQ(TextsOf(Items.get()), C.Shown);
+    EXPECT_EQ(TextsOf(Items.get()).join(u'|').replace(u',', u'.'), Server);
+    TSTColumnFilterEh* F = Grid->Columns()->Columns(C.Column)->STFilter();
+    for (Integer I = 0; I < Items->Count(); ++I) {
+      SCOPED_TRACE(Items->Strings(I).toStdString());
+      std::vector<bool> Checks(std::size_t(Items->Count()), false);
+      Checks[std::size_t(I)] = true;
+      F->SetExpressionFromCheckedValues(Items.get(), Checks);
+      std::vector<bool> Back;
+      F->GetListValuesCheckingState(Items.get(), Back);
+      EXPECT_EQ(Back, Checks);
+      Grid->ApplyFilter();
+      const std::string Where = I + 1 == Items->Count()
+                                  ? Column + " is null"
+                                  : Column + " = (select v from (select distinct " + Column + " v from flt_nulls"
+                                      " order by 1 offset " + std::to_string(I) + " limit 1) q)";
+      std::vector<Integer> Server;
+      for (const QString& Id :
+           QString::fromStdString(testsupport::OdbcSession()
+                                    .Scalar("select coalesce(string_agg(id::text, ',' order by id), '') from flt_nulls"
+                                            " where " + Where)
+                                    .value_or(""))
+             .split(u',', Qt::SkipEmptyParts))
+        Server.push_back(Id.toInt());
+      EXPECT_EQ(Ids(DS), Server);
+    }
+    F->SetExpressionStr(QString());
+    Grid->ApplyFilter();
+  }
+}
+
 // The filter list is the grid's handler's, else the column's, else the
 // center's handler's; without them the center's defaults fill it, so a
 // center of the application's changes the list of every grid.

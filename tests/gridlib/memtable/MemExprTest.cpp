@@ -246,13 +246,17 @@ TEST_F(MemExpr, FilterTable)
       {"price >= 10.5 and price < 100", false, "1,2"},
       {"price / 2 = 5.25", false, "1"},
       {"qty + 1 = 4 or id = 5", false, "1,5"},
-      // dates and time stamps; = and in cut to whole seconds, <> is not =
+      // dates and time stamps, to the fraction of a second as the server
+      // keeps them; <> is not =
       {"d >= '01.01.2024'", false, "1,2,5"},
       {"d = #2023-12-31#", false, "4"},
       {"YEAR(d) = 2024 and MONTH(d) > 1", false, "2,5"},
-      {"ts = #2024-01-10 12:00:00#", false, "1,2"},
-      {"ts <> #2024-01-10 12:00:00#", false, "3,4,5"},
-      {"ts in (#2024-01-10 12:00:00#, #2024-03-01 08:30:00#)", false, "1,2,3"},
+      {"ts = #2024-01-10 12:00:00#", false, ""},
+      {"ts = #2024-01-10 12:00:00.250#", false, "1"},
+      {"ts <> #2024-01-10 12:00:00#", false, "1,2,3,4,5"},
+      {"ts <> #2024-01-10 12:00:00.750#", false, "1,3,4,5"},
+      {"ts in (#2024-01-10 12:00:00#, #2024-03-01 08:30:00#)", false, "3"},
+      {"ts in (#2024-01-10 12:00:00.75#, #2024-03-01 08:30:00#)", false, "2,3"},
       {"HOUR(ts) = 8 and MINUTE(ts) = 30", false, "3"},
       {"DATE(ts) = #2024-01-10#", false, "1,2,5"},
       // functions, nested in any argument
@@ -416,8 +420,8 @@ TEST_F(MemExpr, HandWrittenCode)
   EXPECT_EQ(Run(Const(scBCD, EncodeBcd(QStringLiteral("-12.5")))), QStringLiteral("-12.5"));
   EXPECT_EQ(Run(Const(scBCD, EncodeBcd(QStringLiteral("922337203685477.5808")))), QStringLiteral("Null"));
   QByteArray Time(4, '\0');
-  qToLittleEndian<qint32>(12 * 3600000 + 345, Time.data());   // milliseconds are cut
-  EXPECT_EQ(Run(Const(scTime, Time)), QStringLiteral("1899-12-30 12:00:00.000"));
+  qToLittleEndian<qint32>(12 * 3600000 + 345, Time.data());   // milliseconds are kept
+  EXPECT_EQ(Run(Const(scTime, Time)), QStringLiteral("1899-12-30 12:00:00.345"));
   QByteArray Stamp(16, '\0');
   const quint16 Parts[] = {2024, 2, 29, 23, 59, 58};
   for (int I = 0; I < 6; ++I)

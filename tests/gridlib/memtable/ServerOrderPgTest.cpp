@@ -62,6 +62,15 @@ protected:
               " from (select id from " + FTable + " " + Tail + ") q) r")
       .value_or("");
   }
+  // The ids a filter leaves in Set, in its order.
+  static std::string FilteredIds(TDataSet& Set, const std::string& Filter)
+  {
+    Set.SetFilter(QString::fromStdString(Filter));
+    Set.SetFilteredValue(true);
+    const std::string Kept = Ids(Set);
+    Set.SetFilteredValue(false);
+    return Kept;
+  }
   // The ids a dataset shows, in its order.
   static std::string Ids(TDataSet& DS)
   {
@@ -70,6 +79,12 @@ protected:
       R += (R.empty() ? "" : " ") + DS.FieldByName(QStringLiteral("id"))->AsString().toStdString();
     return R;
   }
+
+  // A column and the literals its conditions are tried with.
+  struct TColumn {
+    const char* Name;
+    std::vector<const char*> Literals;   // as a filter and the server both read them
+  };
 
   TADOConnection Db{nullptr};
   TADOQuery Query{nullptr};
@@ -210,10 +225,6 @@ protected:
   {
   }
 
-  struct TColumn {
-    const char* Name;
-    std::vector<const char*> Literals;   // as a filter and the server both read them
-  };
   const std::vector<TColumn> Columns = {
     {"n_i2", {"-32768", "0", "1", "32767"}},
     {"n_i4", {"-2147483648", "0", "2147483647"}},
@@ -460,3 +471,90 @@ TEST_F(ServerLiteralsTest, ARefusedFilterIsRaisedInRussianWithNoBox)
 }
 
 } // namespace
+
+namespace {
+
+// Every column type of the client's schema, a char(n) beside them, each with
+// a NULL and, for texts, an empty text among its values.
+class ServerSchemaKindsTest : public ServerTableTest {
+protected:
+  ServerSchemaKindsTest()
+    : ServerTableTest("so_schema", {
+           "drop table if exists so_schema",
+           "create table so_schema (id int4 primary key, n_i2 int2, n_big int8, n_num numeric(12,2), n_any numeric,"
+           " n_f8 float8, d_day date, t_at timestamp, s_var varchar(20), s_text text, c_code char(6))",
+           "insert into so_schema values"
+           " (1, 1, 9223372036854775807, 1.50, 1.0000000000000002, 1, '2024-02-29', '2024-02-29 23:59:59.5',"
+           " 'Болт', 'Болт', 'AB'),"
+           " (2, -1, 9223372036854775806, 0, 1, 1.0000000000000002, '2024-03-01',"
+           " '2024-02-29 23:59:59.123456', '', '', 'Ёж'),"
+           " (3, null, null, null, null, null, null, null, null, null, null),"
+           " (4, 0, -9223372036854775808, -1.5, 0, 0, '1899-12-30', '1899-12-29 12:00:00.25', 'болт', 'ёж',"
+           " 'AB  C'),"
+           " (5, 32767, 0, 2.5, 'NaN', 'NaN', '2024-02-29', '2024-02-29 23:59:59', ' Болт', 'Болт ', ''),"
+           " (6, 2, 9007199254740993, 1.5, 2, 2, '2000-01-01', '2024-02-29 23:59:59.999999', 'Ёж', 'zebra', 'ёж'),"
+           " (7, 3, 9223372036854775800, 3, 3, 3, '2024-02-29', '2024-02-29 23:59:59.5', 'Ёж', 'Ёж', 'AB')"},
+                      "id, n_i2, n_big, n_num, n_any, n_f8, d_day, t_at, s_var, s_text, c_code")
+  {
+  }
+
+  const std::vector<TColumn> Columns = {
+    {"n_i2", {"0", "1", "1.5", "1e0", "32767"}},
+    {"n_big", {"9.223372036854776e18", "9223372036854775807", "9.2233720368547758e18", "9.0071992547409930e15",
+               "9007199254740993", "0"}},
+    {"n_num", {"1.5", "1.50", "0", "15e-1"}},
+    {"n_any", {"1", "1.0000000000000002", "0"}},
+    {"n_f8", {"1", "1.0000000000000002", "0"}},
+    {"d_day", {"'2024-02-29'", "'1899-12-30'"}},
+    {"t_at", {"'2024-02-29 23:59:59.5'", "'2024-02-29 23:59:59.9'", "'2024-02-29 23:59:59.2'", "'2024-02-29 23:59:59'",
+              "'2024-02-29 23:59:59.123456'", "'2024-02-29 23:59:59.999999'", "'1899-12-29 12:00:00.25'"}},
+    {"s_var", {"''", "'Болт'", "'болт'", "' Болт'", "'Ёж'"}},
+    {"s_text", {"''", "'Болт'", "'Болт '"}},
+    {"c_code", {"'AB'", "'AB  '", "'Ёж'", "''", "'AB  C'"}},
+  };
+};
+
+} // namespace
+
+// Each condition keeps, in the ADO dataset and in the memory table, the rows
+// the server's WHERE keeps: date-times to the microsecond, integers beside
+// exponent literals exactly, char(n) without its padding, NULL apart from
+// the empty text.
+TEST_F(ServerSchemaKindsTest, FiltersKeepTheRowsTheServersWhereKeepsForEveryColumnType)
+{
+  for (const TColumn& C : Columns) {
+    for (const char* Literal : C.Literals)
+      for (const char* Op : {"=", "<>", "<", "<=", ">", ">="}) {
+        const std::string Condition = std::string(C.Name) + " " + Op + " " + Literal;
+        SCOPED_TRACE(Condition);
+        const std::string Server = ServerIds("where " + Condition + " order by id");
+        EXPECT_EQ(FilteredIds(Query, Condition), Server) << "the ADO dataset";
+        // The memory table's copy of a char(n) column is plain text (the
+        // ADO dataset gives it so): its padding is gone, and a literal's
+        // trailing spaces count.
+        if (std::string(C.Name) == "c_code" && QByteArray(Literal).endsWith(" '"))
+          continue;
+        // Null is less than every value in the memory table's expressions.
+        const bool NullKept = std::string(Op) == "<" || std::string(Op) == "<=" || std::string(Op) == "<>";
+        EXPECT_EQ(FilteredIds(Mem, Condition),
+                  NullKept ? ServerIds("where " + Condition + " or " + C.Name + " is null order by id") : Server)
+          << "the memory table";
+      }
+    SCOPED_TRACE(C.Name);
+    const std::string Name = C.Name;
+    EXPECT_EQ(FilteredIds(Query, Name + " = null"), ServerIds("where " + Name + " is null order by id"));
+    EXPECT_EQ(FilteredIds(Query, Name + " <> null"), ServerIds("where " + Name + " is not null order by id"));
+    EXPECT_EQ(FilteredIds(Mem, Name + " is null"), ServerIds("where " + Name + " is null order by id"));
+    EXPECT_EQ(FilteredIds(Mem, Name + " is not null"), ServerIds("where " + Name + " is not null order by id"));
+  }
+  // Like matches a char(n) value padded, as the server's like does; the
+  // memory table holds such values without their padding.
+  for (const char* Condition : {"c_code like 'AB'", "c_code like 'AB %'", "c_code like '%C'", "s_var like ''",
+                                "s_text like 'Болт%'"}) {
+    SCOPED_TRACE(Condition);
+    const std::string Server = ServerIds(std::string("where ") + Condition + " order by id");
+    EXPECT_EQ(FilteredIds(Query, Condition), Server) << "the ADO dataset";
+    if (!QByteArray(Condition).startsWith("c_code"))
+      EXPECT_EQ(FilteredIds(Mem, Condition), Server) << "the memory table";
+  }
+}

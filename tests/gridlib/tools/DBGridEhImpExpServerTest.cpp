@@ -5,6 +5,7 @@
 #include "platform/gui/Clipbrd.h"
 
 #include "tests/gridlib/tools/DBGridEhImpExpTestSupport.h"
+#include "tests/platform/gui/GuiTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -70,6 +71,8 @@ protected:
     if (std::string(Path) == "file") {
       TBytesStream S(Text);
       ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsText>(), G, &S, false);
+    } else if (std::string(Path) == "clipboard as it is") {
+      PasteDBGridEhFromClipboardProc(G, false);
     } else {
       Clipboard()->SetAsText(QString::fromUtf8(Text));
       PasteDBGridEhFromClipboardProc(G, false);
@@ -438,8 +441,10 @@ TEST_F(DBGridEhImpExpServerTest, AValueForACellThatCannotTakeItIsRefusedNamingIt
 }
 
 // A clipboard holding only HTML (as a browser copies a table) pastes the
-// cells of its tables, a record per row, named by their row when refused;
-// HTML without a table, or a clipboard with nothing, is told in Russian.
+// cells of its tables by the user's Ctrl+V, and the menu offers the paste,
+// a record per row, named by their row when refused; HTML without a table is
+// told in Russian; a clipboard with nothing offers no paste and Ctrl+V does
+// nothing, while the paste asked for directly says why.
 TEST_F(DBGridEhImpExpServerTest, AnHtmlTableFromTheClipboardPastesAsItsCells)
 {
   const auto Page = [](const char* Body) {
@@ -449,41 +454,37 @@ TEST_F(DBGridEhImpExpServerTest, AnHtmlTableFromTheClipboardPastesAsItsCells)
     const char* Name;
     QByteArray Html;   // empty: the clipboard holds nothing
     std::vector<std::string> Stored;
-    const char* Message;   // the refusal; nullptr: none
-    const char* Box;       // the question asked; nullptr: none
+    const char* Box;   // the question or the refusal shown; nullptr: none
   };
   const TCase Cases[] = {
     {"a table", Page("<table><tr><td>1</td><td>Болт</td><td>1.5</td></tr>"
                      "<tr><td>2</td><td>Гайка<br>M6 &amp; &laquo;x&raquo;</td><td> 2 </td><td>01.02.2024</td></tr>"
                      "<tr><td>3</td><td colspan=\"2\">Шайба</td></tr></table>"),
-     {"1|Болт|1.50|<null>|<null>", "2|Гайка\nM6 & «x»|2.00|2024-02-01|<null>", "3|Шайба|<null>|<null>|<null>"}, nullptr,
+     {"1|Болт|1.50|<null>|<null>", "2|Гайка\nM6 & «x»|2.00|2024-02-01|<null>", "3|Шайба|<null>|<null>|<null>"},
      nullptr},
     {"a bad value in its second row", Page("<table><tr><td>1</td><td>Болт</td></tr><tr><td>x</td><td>Гайка</td></tr>"
                                            "</table>"),
-     {}, "<aborted>",
+     {},
      "Ошибка при вставке значения:\nВ строке 2: В поле \"Номер\" должно быть число, а введено \"x\".\n\n"
      "Игнорировать ошибку?"},
-    {"no table", Page("<p>Болт</p>"), {}, "В буфере обмена HTML без таблицы: вставлять нечего.", nullptr},
-    {"nothing", QByteArray(), {}, "В буфере обмена нет ни текста, ни таблицы: вставлять нечего.", nullptr},
+    {"no table", Page("<p>Болт</p>"), {}, "В буфере обмена HTML без таблицы: вставлять нечего."},
+    {"nothing", QByteArray(), {}, nullptr},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     tools_test::ExecAll({"delete from imp_cells"});
     TDBGridEh* G = ShowServerGrid();
+    G->SetEditActions({geaCopyEh, geaPasteEh});
+    G->SetFocus();
+    Application->ProcessMessages();
     auto* Data = new QMimeData;
     if (!C.Html.isEmpty())
       Data->setData(QStringLiteral("text/html"), C.Html);
     QApplication::clipboard()->setMimeData(Data);
+    // What the indicator's menu and the keys ask before they paste.
+    EXPECT_EQ(G->CheckPasteAction(), !C.Html.isEmpty());
     TBoxAnswers Box({IDNO});
-    String Message;
-    try {
-      PasteDBGridEhFromClipboardProc(G, false);
-    } catch (const EAbort&) {
-      Message = U("<aborted>");
-    } catch (const Exception& E) {
-      Message = E.Message();
-    }
-    EXPECT_EQ(Message.toStdString(), C.Message ? C.Message : "");
+    gui_test::Key(G, Qt::Key_V, Qt::ControlModifier);
     if (C.Box) {
       ASSERT_EQ(Box.Texts.size(), 1u);
       EXPECT_EQ(Box.Texts.front().toStdString(), C.Box);
@@ -491,15 +492,19 @@ TEST_F(DBGridEhImpExpServerTest, AnHtmlTableFromTheClipboardPastesAsItsCells)
       EXPECT_TRUE(Box.Texts.empty()) << Box.Texts.front().toStdString();
     }
     EXPECT_EQ(ServerRows(), C.Stored);
+    if (C.Html.isEmpty())
+      EXPECT_EQ(ImportMessage(G, "clipboard as it is", QByteArray()).toStdString(),
+                "В буфере обмена нет ни текста, ни таблицы: вставлять нечего.");
     CloseServerGrid();
   }
 }
 
 // A file is read in one encoding chosen from the whole of it, and is stored
 // exactly or refused whole naming the line and the byte that encoding cannot
-// read; no file is stored as other letters. The rule is checked both ways:
-// a spoilt UTF-8 file whose other letters are whole, and Windows-1251 text
-// part of which happens to be valid UTF-8.
+// read, or the line that reads as another; no file is stored as other
+// letters. The rule is checked both ways: a spoilt UTF-8 file whose other
+// letters are whole, and Windows-1251 text part of which happens to be valid
+// UTF-8; KOI8-R and CP866 files are read as what their letters make.
 TEST_F(DBGridEhImpExpServerTest, AFileIsReadInOneEncodingOrRefusedNamingItsLineAndByte)
 {
   const auto Utf16 = [](const QString& Text, bool BigEndian) {
@@ -549,6 +554,23 @@ TEST_F(DBGridEhImpExpServerTest, AFileIsReadInOneEncodingOrRefusedNamingItsLineA
     {"Windows-1251 with the byte it leaves undefined", "1\t" + Bolt1251 + "\t1\r\n2\tx\x98y\t2\r\n", {},
      "Неверный формат текста: файл прочитан как Windows-1251, а в строке 2 байт 4 (98) в этой кодировке не читается; "
      "ничего не записано."},
+    {"KOI8-R", "1\t\xE2\xCF\xCC\xD4\t1.5\r\n2\t\xE7\xC1\xCA\xCB\xC1 \xD3\xD4\xC1\xCC\xD8\xCE\xC1\xD1\t2\r\n"
+     "3\t\xB3\xD6 \xC9 \xA3\xCC\xCB\xC1\t3\r\n",
+     {"1|Болт|1.50|<null>|<null>", "2|Гайка стальная|2.00|<null>|<null>", "3|Ёж и ёлка|3.00|<null>|<null>"}, nullptr},
+    {"CP866", "1\t\x81\xAE\xAB\xE2\t1.5\r\n2\t\x83\xA0\xA9\xAA\xA0 \xE1\xE2\xA0\xAB\xEC\xAD\xA0\xEF\t2\r\n"
+     "3\t\xF0\xA6 \xA8 \xF1\xAB\xAA\xA0\t3\r\n",
+     {"1|Болт|1.50|<null>|<null>", "2|Гайка стальная|2.00|<null>|<null>", "3|Ёж и ёлка|3.00|<null>|<null>"}, nullptr},
+    {"CP866, one short line in capitals", "1\t\xF0\x86\t1\r\n", {"1|ЁЖ|1.00|<null>|<null>"}, nullptr},
+    {"a UTF-8 line, then a Windows-1251 line of more letters",
+     "1\t\xD0\x93\xD0\xB0\t1\r\n2\t\xC1\xEE\xEB\xF2 \xF1\xF2\xE0\xEB\xFC\xED\xEE\xE9 "
+     "\xEE\xF6\xE8\xED\xEA\xEE\xE2\xE0\xED\xED\xFB\xE9\t2\r\n", {},
+     "Неверный формат текста: файл прочитан как UTF-8, а в строке 2 байт 3 (C1) в этой кодировке не читается; "
+     "ничего не записано."},
+    {"a Windows-1251 line, then a KOI8-R line",
+     "1\t\xC1\xEE\xEB\xF2 \xF1\xF2\xE0\xEB\xFC\xED\xEE\xE9\t1\r\n"
+     "2\t\xE7\xC1\xCA\xCB\xC1 \xD3\xD4\xC1\xCC\xD8\xCE\xC1\xD1\t2\r\n", {},
+     "Неверный формат текста: файл прочитан как KOI8-R, а строка 1 читается как Windows-1251; в одной кодировке "
+     "файл не читается, ничего не записано."},
     {"UTF-16LE with its mark, mixed line ends", Utf16(QStringLiteral("1\tБолт\t1.5\r\n2\tЁж😀\t2\n3\tz\t3"), false),
      {"1|Болт|1.50|<null>|<null>", "2|Ёж😀|2.00|<null>|<null>", "3|z|3.00|<null>|<null>"}, nullptr},
     {"UTF-16BE with its mark", Utf16(QStringLiteral("1\tБолт\t1.5\r\n"), true), {"1|Болт|1.50|<null>|<null>"}, nullptr},

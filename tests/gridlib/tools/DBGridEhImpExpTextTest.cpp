@@ -5,9 +5,11 @@
 #include "gridlib/tools/DBGridEhImpExp.h"
 
 #include "gridlib/foundation/TextValuesEh.h"
+#include "platform/gui/Clipbrd.h"
 #include "platform/rtl/CodePages.h"
 
 #include "tests/gridlib/tools/DBGridEhImpExpTestSupport.h"
+#include "tests/platform/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -178,63 +180,130 @@ TEST_F(DBGridEhImpExpTextTest, PickListTextNotInTheListIsReported)
   EXPECT_TRUE(Box.Texts.back().contains(U("Значение не найдено в списке: Крепёжный")));
 }
 
+// A grid of the records Items, each with a lookup column "kind" showing the
+// name Names gives its key.
+class DBGridEhImpExpLookupTest : public DBGridEhImpExpTextTest {
+protected:
+  TDBGridEh* LookupGrid(const std::vector<std::pair<Integer, const char*>>& Names, Integer Count, Integer Key)
+  {
+    Source.SetDataSet(nullptr);
+    Items.reset();
+    Kinds = std::make_unique<TMemTableEh>(nullptr);
+    Kinds->FieldDefs()->Add(U("kid"), ftInteger);
+    Kinds->FieldDefs()->Add(U("kname"), ftWideString, 20);
+    Kinds->CreateDataSet();
+    for (auto [Id, Name] : Names) {
+      Kinds->Append();
+      Kinds->FieldByName(U("kid"))->SetAsInteger(Id);
+      Kinds->FieldByName(U("kname"))->SetAsString(U(Name));
+      Kinds->Post();
+    }
+    Items = std::make_unique<TMemTableEh>(nullptr);
+    Items->FieldDefs()->Add(U("id"), ftInteger);
+    Items->FieldDefs()->Add(U("kid"), ftInteger);
+    Items->CreateDataSet();
+    Items->Close();
+    for (Integer I = 0; I < Items->FieldDefs()->Count(); ++I)
+      Items->FieldDefs()->Items(I)->CreateField(Items.get())->SetDataSet(Items.get());
+    auto* Kind = new TWideStringField(Items.get());
+    Kind->SetFieldName(U("kind"));
+    Kind->SetSize(20);
+    Kind->SetFieldKind(fkLookup);
+    Kind->SetLookupDataSet(Kinds.get());
+    Kind->SetKeyFields(U("kid"));
+    Kind->SetLookupKeyFields(U("kid"));
+    Kind->SetLookupResultField(U("kname"));
+    Kind->SetDataSet(Items.get());
+    Items->Open();
+    for (Integer Id = 1; Id <= Count; ++Id) {
+      Items->Append();
+      Items->FieldByName(U("id"))->SetAsInteger(Id);
+      Items->FieldByName(U("kid"))->SetAsInteger(Key);
+      Items->Post();
+    }
+    Items->First();
+    Form = new TForm(Application, 0);
+    auto* G = new TDBGridEh(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 300, 200);
+    for (const char* F : {"id", "kind"})
+      G->Columns()->Add()->SetFieldName(U(F));
+    Source.SetDataSet(Items.get());
+    G->SetDataSource(&Source);
+    Form->Show();
+    G->Selection()->SetSelectionType(gstNon);
+    G->SetSelectedIndex(1);
+    Grid = G;
+    return G;
+  }
+  void TearDown() override
+  {
+    if (Grid)
+      Grid->SetDataSource(nullptr);
+    DBGridEhImpExpTextTest::TearDown();
+  }
+  std::unique_ptr<TMemTableEh> Kinds, Items;
+  TDataSource Source{nullptr};
+  TDBGridEh* Grid = nullptr;
+};
+
 // A lookup column takes the key of the row whose shown value is the text,
 // whatever its case; a text that only begins a shown value stores nothing.
-TEST_F(DBGridEhImpExpTextTest, LookupTextMatchesExactlyOrIsReported)
+TEST_F(DBGridEhImpExpLookupTest, LookupTextMatchesExactlyOrIsReported)
 {
-  auto Kinds = std::make_unique<TMemTableEh>(nullptr);
-  Kinds->FieldDefs()->Add(U("kid"), ftInteger);
-  Kinds->FieldDefs()->Add(U("kname"), ftWideString, 20);
-  Kinds->CreateDataSet();
-  for (auto [Id, Name] : {std::pair{1, "Иванова"}, std::pair{2, "Иванов"}, std::pair{3, "Петров"}}) {
-    Kinds->Append();
-    Kinds->FieldByName(U("kid"))->SetAsInteger(Id);
-    Kinds->FieldByName(U("kname"))->SetAsString(U(Name));
-    Kinds->Post();
-  }
-  auto Items = std::make_unique<TMemTableEh>(nullptr);
-  Items->FieldDefs()->Add(U("id"), ftInteger);
-  Items->FieldDefs()->Add(U("kid"), ftInteger);
-  Items->CreateDataSet();
-  Items->Close();
-  for (Integer I = 0; I < Items->FieldDefs()->Count(); ++I)
-    Items->FieldDefs()->Items(I)->CreateField(Items.get())->SetDataSet(Items.get());
-  auto* Kind = new TWideStringField(Items.get());
-  Kind->SetFieldName(U("kind"));
-  Kind->SetSize(20);
-  Kind->SetFieldKind(fkLookup);
-  Kind->SetLookupDataSet(Kinds.get());
-  Kind->SetKeyFields(U("kid"));
-  Kind->SetLookupKeyFields(U("kid"));
-  Kind->SetLookupResultField(U("kname"));
-  Kind->SetDataSet(Items.get());
-  Items->Open();
-  for (Integer Id : {1, 2}) {
-    Items->Append();
-    Items->FieldByName(U("id"))->SetAsInteger(Id);
-    Items->FieldByName(U("kid"))->SetAsInteger(3);
-    Items->Post();
-  }
-  Items->First();
-  Form = new TForm(Application, 0);
-  auto* G = new TDBGridEh(Form);
-  G->SetParent(Form);
-  G->SetBounds(0, 0, 300, 200);
-  for (const char* F : {"id", "kind"})
-    G->Columns()->Add()->SetFieldName(U(F));
-  TDataSource Source(nullptr);
-  Source.SetDataSet(Items.get());
-  G->SetDataSource(&Source);
-  Form->Show();
-  G->Selection()->SetSelectionType(gstNon);
-  G->SetSelectedIndex(1);
+  TDBGridEh* G = LookupGrid({{1, "Иванова"}, {2, "Иванов"}, {3, "Петров"}}, 2, 3);
   TBoxAnswers Box({IDYES});
   TBytesStream S(U("ИВАНОВ\r\nИван").toUtf8());
   ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsText>(), G, &S, false);
   EXPECT_EQ(Rows(Items.get()), (std::vector<std::string>{"1|2|Иванов", "2|3|Петров"}));
   ASSERT_EQ(Box.Texts.size(), 1u);
   EXPECT_TRUE(Box.Texts[0].contains(U("Значение не найдено в списке: Иван"))) << Box.Texts[0].toStdString();
-  G->SetDataSource(nullptr);
+}
+
+// Pasted by the user's Ctrl+V from the clipboard, a lookup text takes the
+// row equal to it, and only where none is, the one equal ignoring case;
+// where several equal it ignoring case and none exactly, the paste is
+// refused naming them, and nothing is stored.
+TEST_F(DBGridEhImpExpLookupTest, APastedLookupTextTakesTheRowEqualToItOrNamesTheCandidates)
+{
+  const std::vector<std::pair<Integer, const char*>> Names = {
+    {1, "Болт"}, {2, "болт"}, {3, "Ёж"}, {4, "еж"}, {5, "ЁЖ"}, {6, "Гайка"}, {7, "Шайба"}};
+  struct TCase {
+    const char* Pasted;
+    std::vector<std::string> Rows;   // after the paste
+    const char* Box;                 // the refusal asked about; nullptr: none
+  };
+  const TCase Cases[] = {
+    {"болт\r\nЁЖ\r\nеж\r\nБолт\r\nЁж", {"1|2|болт", "2|5|ЁЖ", "3|4|еж", "4|1|Болт", "5|3|Ёж"}, nullptr},
+    {"ГАЙКА\r\nшайба", {"1|6|Гайка", "2|7|Шайба", "3|7|Шайба", "4|7|Шайба", "5|7|Шайба"}, nullptr},
+    {"Гайка\r\nёж", {"1|7|Шайба", "2|7|Шайба", "3|7|Шайба", "4|7|Шайба", "5|7|Шайба"},
+     "Ошибка при вставке значения:\nВ строке 2: Значения \"ёж\" в списке нет, а без учёта регистра ему равны строки "
+     "\"Ёж\", \"ЁЖ\": какую из них взять, не ясно. Укажите значение точно.\n\nИгнорировать ошибку?"},
+    {"еж\r\nБОЛТ", {"1|7|Шайба", "2|7|Шайба", "3|7|Шайба", "4|7|Шайба", "5|7|Шайба"},
+     "Ошибка при вставке значения:\nВ строке 2: Значения \"БОЛТ\" в списке нет, а без учёта регистра ему равны "
+     "строки \"Болт\", \"болт\": какую из них взять, не ясно. Укажите значение точно.\n\nИгнорировать ошибку?"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Pasted);
+    TDBGridEh* G = LookupGrid(Names, 5, 7);
+    G->SetEditActions({geaCopyEh, geaPasteEh});
+    G->SetFocus();
+    Application->ProcessMessages();
+    Clipboard()->SetAsText(U(C.Pasted));
+    TBoxAnswers Box({IDNO});
+    gui_test::Key(G, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Rows(Items.get()), C.Rows);
+    if (C.Box) {
+      // Answered No, the paste ends and says nothing was stored.
+      EXPECT_EQ(Box.Texts, (std::vector<QString>{U(C.Box), U("Вставка прервана: ни одна запись не сохранена.")}));
+    } else {
+      EXPECT_TRUE(Box.Texts.empty()) << Box.Texts.front().toStdString();
+    }
+    G->SetDataSource(nullptr);
+    Grid = nullptr;
+    delete Form;
+    Form = nullptr;
+  }
 }
 
 // Values with Null, empty text, line breaks, tabs, quotes, ';' and Cyrillic

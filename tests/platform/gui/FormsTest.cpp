@@ -1132,3 +1132,67 @@ TEST_F(GuiTest, FormObjectRetriesACreationThatFailed)
   EXPECT_FALSE(FormCreationDeferred(QStringLiteral("LaterForm")));
   EXPECT_EQ(LaterForm.Get(), nullptr);
 }
+
+// A description's values hold whatever their order in it: an index given
+// before the items it points into, a position before the range that holds
+// it, a tab order before the siblings it counts.
+TEST_F(GuiTest, DescriptionValuesHoldWhateverTheirOrder)
+{
+  auto* F = new TForm(Application, 0);
+  ReadComponentFromText(QStringLiteral(R"(object Host: TForm
+  object Combo: TComboBox
+    Style = csDropDownList
+    ItemIndex = 1
+    Items.Strings = ('a' 'b')
+  end
+  object List: TListBox
+    ItemIndex = 2
+    Items.Strings = ('a' 'b' 'c')
+  end
+  object Bar: TProgressBar
+    Position = 150
+    Max = 200
+  end
+  object Spin: TUpDown
+    Position = 300
+    Max = 500
+  end
+  object Scroll: TScrollBar
+    Position = 250
+    Min = 200
+    Max = 300
+  end
+  object Panel1: TPanel
+    object B1: TButton
+      TabOrder = 0
+    end
+    object B2: TButton
+      TabOrder = 2
+    end
+    object P6: TPanel
+      TabOrder = 4
+    end
+    object E1: TEdit
+      TabOrder = 1
+    end
+    object B5: TButton
+      TabOrder = 3
+    end
+  end
+end
+)"), F);
+  const auto Win = [F](const char* Name) { return dynamic_cast<TWinControl*>(F->FindComponent(QLatin1String(Name))); };
+  EXPECT_EQ(dynamic_cast<TComboBox*>(Win("Combo"))->ItemIndex(), 1);
+  EXPECT_EQ(dynamic_cast<TComboBox*>(Win("Combo"))->Text(), QStringLiteral("b"));
+  EXPECT_EQ(dynamic_cast<TListBox*>(Win("List"))->ItemIndex(), 2);
+  EXPECT_EQ(dynamic_cast<TProgressBar*>(Win("Bar"))->Position(), 150);
+  EXPECT_EQ(dynamic_cast<TUpDown*>(Win("Spin"))->Position(), 300);
+  EXPECT_EQ(dynamic_cast<TScrollBar*>(Win("Scroll"))->Position(), 250);
+  EXPECT_EQ(dynamic_cast<TScrollBar*>(Win("Scroll"))->Min(), 200);
+  const std::pair<const char*, Integer> Orders[] = {{"B1", 0}, {"E1", 1}, {"B2", 2}, {"B5", 3}, {"P6", 4}};
+  for (auto [Name, Order] : Orders) {
+    SCOPED_TRACE(Name);
+    EXPECT_EQ(Win(Name)->TabOrder(), Order);
+  }
+  delete F;
+}
