@@ -170,8 +170,10 @@ TEST(FilterExprParser, NumbersAreStoredExactly)
     {"qty = -922337203685477.5808", scBCD},     // and the least
     {"qty = 922337203685477.5808", scFMTBcd},   // one unit beyond: more digits than a double holds
     {"qty = 12345678901234567890.0000000001", scFMTBcd},
-    {"qty = 0.00001", scFloat},                 // beyond four places
-    {"qty = 1e3", scFloat},
+    // Beyond four places, or with an exponent: beside an integer column the
+    // server compares the literal as that exact decimal.
+    {"qty = 0.00001", scFMTBcd},
+    {"qty = 1e3", scFMTBcd},
   };
   for (const TCase& T : Cases) {
     SCOPED_TRACE(T.Text);
