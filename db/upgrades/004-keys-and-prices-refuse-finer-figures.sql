@@ -184,7 +184,9 @@ BEGIN
   FOR k IN SELECT * FROM finer_copy_rules LOOP
     EXECUTE k.def;
   END LOOP;
-  FOR k IN SELECT * FROM finer_keys LOOP
+  -- In one order whatever the plan that listed them, so every database
+  -- numbers the new columns alike.
+  FOR k IN SELECT * FROM finer_keys ORDER BY rel::text, col LOOP
     EXECUTE format('ALTER TABLE %s ADD COLUMN %I integer GENERATED ALWAYS AS (%I::integer) STORED', k.rel,
                    k.col || '_key', k.col);
     EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I %s', k.rel, k.conname,
