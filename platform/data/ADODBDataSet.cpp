@@ -4,6 +4,7 @@
 #include "platform/data/ADODBSeam.h"
 
 #include "platform/data/ADOFilter.h"
+#include "platform/data/FilterExprParser.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Variants.h"
@@ -342,8 +343,11 @@ int TCustomADODataSet::ColumnOfField(const TField* Field) const
   return FStore && C >= 0 && C < FStore->ColumnCount() ? C : -1;
 }
 
+// A char(n) value comes as its field shows it, without its padding.
 Variant TCustomADODataSet::CellValue(int Row, int Col) const
 {
+  if (adofilter::IsPaddedColumn(*FStore, Col) && !FStore->IsNull(Row, Col))
+    return Variant(WithoutCharPadding(FStore->TextAt(Row, Col)).toString());
   return FromOdbcValue(FStore->Value(Row, Col));
 }
 
@@ -1569,15 +1573,11 @@ bool TCustomADODataSet::RowMatches(int Row, const std::vector<int>& Cols, const 
     }
     const odbc::TValueKind K = FStore->Column(Col).Kind;
     if (K == odbc::TValueKind::AnsiText || K == odbc::TValueKind::WideText || VarIsStr(Key)) {
+      const bool Padded = adofilter::IsPaddedColumn(*FStore, Col);
       const QString Cell = K == odbc::TValueKind::AnsiText || K == odbc::TValueKind::WideText
-                             ? FStore->TextAt(Row, Col).toString()
+                             ? adofilter::ComparedText(*FStore, Row, Col, Padded).toString()
                              : VarToStr(CellValue(Row, Col));
-      String A = Cell, B = VarToStr(Key);
-      if (Options.Contains(loCaseInsensitive)) {
-        A = AnsiUpperCase(A);
-        B = AnsiUpperCase(B);
-      }
-      if (Options.Contains(loPartialKey) ? !A.startsWith(B) : A != B)
+      if (!LocateTextMatches(Cell, VarToStr(Key), Options, Padded))
         return false;
       continue;
     }

@@ -211,15 +211,6 @@ static bool IsDateKind(TValueKind K)
          K == TValueKind::DateTimeOffset;
 }
 
-// The length of a text without the spaces that end it.
-static qsizetype WithoutPaddingLength(QStringView T)
-{
-  qsizetype Length = T.size();
-  while (Length > 0 && T[Length - 1] == u' ')
-    --Length;
-  return Length;
-}
-
 static void BindNode(TNode* N, const std::function<int(const QString&)>& ColumnOf, const odbc::TRowStore& Store)
 {
   if (!N)
@@ -233,12 +224,11 @@ static void BindNode(TNode* N, const std::function<int(const QString&)>& ColumnO
   if (N->Col < 0)
     throw EFilterError(QStringLiteral("Ошибка в фильтре: нет поля \"%1\"").arg(N->Field));
   const TValueKind K = Store.Column(N->Col).Kind;
-  const int SqlType = Store.Column(N->Col).SqlType;
-  N->Padded = IsTextKind(K) && (SqlType == odbc::sqltype::Char || SqlType == odbc::sqltype::WChar);
+  N->Padded = IsPaddedColumn(Store, N->Col);
   // The server compares char(n) texts without their trailing spaces, on
   // either side; its like matches them padded.
   if (N->Padded && N->Lit == TLitKind::Text && N->Op != TOp::Like)
-    N->Text = QStringView(N->Text).left(WithoutPaddingLength(N->Text)).toString();
+    N->Text = WithoutCharPadding(N->Text).toString();
   if (N->Lit == TLitKind::Text && !IsTextKind(K) && N->Op != TOp::Like) {
     // a quoted value for a number or date column is read as that kind
     if (IsDateKind(K)) {
@@ -366,7 +356,7 @@ static int CompareDecimalText(QStringView A, QStringView B)
 static QStringView CellText(const TNode& N, const odbc::TRowStore& Store, int Row)
 {
   const QStringView T = Store.TextAt(Row, N.Col);
-  return N.Padded ? T.left(WithoutPaddingLength(T)) : T;
+  return N.Padded ? WithoutCharPadding(T) : T;
 }
 
 static bool EvalComparison(const TNode& N, const odbc::TRowStore& Store, int Row, bool CaseInsensitive)
@@ -481,6 +471,18 @@ Variant ExactDecimalValue(QStringView Text)
            : Variant(Text.toString().toDouble());
 }
 
+bool IsPaddedColumn(const odbc::TRowStore& Store, int Col)
+{
+  const odbc::TColumn& C = Store.Column(Col);
+  return IsTextKind(C.Kind) && (C.SqlType == odbc::sqltype::Char || C.SqlType == odbc::sqltype::WChar);
+}
+
+QStringView ComparedText(const odbc::TRowStore& Store, int Row, int Col, bool Padded)
+{
+  const QStringView T = Store.TextAt(Row, Col);
+  return Padded ? WithoutCharPadding(T) : T;
+}
+
 int CompareCells(const odbc::TRowStore& Store, int Col, int RowA, int RowB)
 {
   const bool NA = Store.IsNull(RowA, Col), NB = Store.IsNull(RowB, Col);
@@ -498,12 +500,16 @@ int CompareCells(const odbc::TRowStore& Store, int Col, int RowA, int RowB)
   case TValueKind::DateTimeOffset: return Cmp(Store.DoubleAt(RowA, Col), Store.DoubleAt(RowB, Col));
   case TValueKind::Decimal: return CompareDecimalText(Store.TextAt(RowA, Col), Store.TextAt(RowB, Col));
   case TValueKind::Binary: return 0;
-  default: return CollateText(Store.TextAt(RowA, Col), Store.TextAt(RowB, Col), true);
+  default: {
+    const bool Padded = IsPaddedColumn(Store, Col);
+    return CollateText(ComparedText(Store, RowA, Col, Padded), ComparedText(Store, RowB, Col, Padded), true);
+  }
   }
 }
 
 TTextSortKeys::TTextSortKeys(const odbc::TRowStore& Store, int Col, const std::vector<int>& Rows)
-    : FStore(Store), FCol(Col), FStart(std::size_t(Store.RowCount()), 0), FLength(std::size_t(Store.RowCount()), 0)
+    : FStore(Store), FCol(Col), FPadded(IsPaddedColumn(Store, Col)), FStart(std::size_t(Store.RowCount()), 0),
+      FLength(std::size_t(Store.RowCount()), 0)
 {
   // The compact keys when every text has one, the collator's otherwise: the
   // two never meet in one sort.
@@ -515,9 +521,10 @@ TTextSortKeys::TTextSortKeys(const odbc::TRowStore& Store, int Col, const std::v
       if (Store.IsNull(R, Col))
         continue;   // empty: before every text, as CompareCells puts Null first
       const std::size_t At = FBytes.size();
+      const QStringView Text = ComparedText(Store, R, Col, FPadded);
       if (!Compact)
-        AppendSortCollationKey(FBytes, Store.TextAt(R, Col));
-      else if (!AppendCompactCollationKey(FBytes, Store.TextAt(R, Col))) {
+        AppendSortCollationKey(FBytes, Text);
+      else if (!AppendCompactCollationKey(FBytes, Text)) {
         Whole = false;
         break;
       }
@@ -545,7 +552,7 @@ int TTextSortKeys::Compare(int RowA, int RowB) const
     return C < 0 ? -1 : 1;
   if (FNulls[std::size_t(RowA)] || FNulls[std::size_t(RowB)])
     return 0;
-  return CollateText(FStore.TextAt(RowA, FCol), FStore.TextAt(RowB, FCol), true);
+  return CollateText(ComparedText(FStore, RowA, FCol, FPadded), ComparedText(FStore, RowB, FCol, FPadded), true);
 }
 
 void TTextSortKeys::SortRows(std::vector<int>& Rows, bool Descending) const

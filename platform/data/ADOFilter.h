@@ -62,6 +62,11 @@ std::vector<TSortKey> ParseSort(const QString& Text);
 // or lookup matches: exact digits, or the double the server's word names.
 Variant ExactDecimalValue(QStringView Text);
 
+// Whether a column's texts come padded with blanks to its size (char(n)).
+bool IsPaddedColumn(const odbc::TRowStore& Store, int Col);
+// A text cell as the server compares it: a padded one without its padding.
+QStringView ComparedText(const odbc::TRowStore& Store, int Row, int Col, bool Padded);
+
 // Orders two rows of a column the way the client sort does: Null first, numbers
 // and dates by value, texts by CollateText.
 int CompareCells(const odbc::TRowStore& Store, int Col, int RowA, int RowB);
@@ -85,6 +90,7 @@ private:
   std::string_view Key(int Row) const;
   const odbc::TRowStore& FStore;
   int FCol;
+  bool FPadded;
   std::string FBytes;
   std::vector<std::size_t> FStart;       // by storage row; a Null's key is empty
   std::vector<std::uint32_t> FLength;

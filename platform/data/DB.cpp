@@ -2,6 +2,7 @@
 #include "platform/data/DB.h"
 #include "platform/data/ConnectionLoss.h"
 #include "platform/data/DBAggregateField.h"
+#include "platform/data/FilterExprParser.h"
 
 #include "platform/rtl/ScopeExit.h"
 
@@ -1806,17 +1807,10 @@ static bool KeyMatches(TField* F, const Variant& Key, TLocateOptions Options)
   const bool Text = F->DataType() == ftString || F->DataType() == ftWideString ||
                     F->DataType() == ftFixedChar || F->DataType() == ftFixedWideChar ||
                     F->DataType() == ftMemo || F->DataType() == ftWideMemo;
-  if (Text || VarIsStr(Key)) {
-    String A = F->AsString();
-    String B = VarToStr(Key);
-    if (Options.Contains(loCaseInsensitive)) {
-      A = AnsiUpperCase(A);
-      B = AnsiUpperCase(B);
-    }
-    if (Options.Contains(loPartialKey))
-      return A.startsWith(B);
-    return A == B;
-  }
+  // A fixed-char field's text comes without its padding.
+  const auto* S = dynamic_cast<const TStringField*>(F);
+  if (Text || VarIsStr(Key))
+    return LocateTextMatches(F->AsString(), VarToStr(Key), Options, S && S->FixedChar());
   return VarEquals(V, Key);
 }
 

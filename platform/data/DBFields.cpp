@@ -2,6 +2,7 @@
 #include "platform/data/DB.h"
 #include "platform/data/DBAggregateField.h"
 #include "platform/data/FieldValues.h"
+#include "platform/data/FilterExprParser.h"
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/ScopeExit.h"
@@ -514,12 +515,8 @@ String TStringField::GetAsString() const
   Variant V;
   if (!GetData(V))
     return String();
-  String S = V.AsString();
-  if (FFixedChar) {
-    while (S.endsWith(u' '))
-      S.chop(1);
-  }
-  return S;
+  const String S = V.AsString();
+  return FFixedChar ? WithoutCharPadding(S).toString() : S;
 }
 
 Variant TStringField::GetAsVariant() const

@@ -390,6 +390,26 @@ bool TFilterScanner::AtDate()
   return P < S.size() && S[P] == u'#';
 }
 
+QStringView WithoutCharPadding(QStringView Text)
+{
+  qsizetype Length = Text.size();
+  while (Length > 0 && Text[Length - 1] == u' ')
+    --Length;
+  return Text.left(Length);
+}
+
+bool LocateTextMatches(String Text, String Key, TLocateOptions Options, bool FixedChar)
+{
+  if (Options.Contains(loCaseInsensitive)) {
+    Text = AnsiUpperCase(Text);
+    Key = AnsiUpperCase(Key);
+  }
+  const bool Whole = FixedChar ? Text == WithoutCharPadding(Key) : Text == Key;
+  // Padded, the text starts with its key when the key is its head or the
+  // text with some of its blanks: the second is the whole match.
+  return Whole || (Options.Contains(loPartialKey) && Text.startsWith(Key));
+}
+
 QDateTime FilterTextToDateTime(const QString& Text, double* SubMSecs)
 {
   QString T = Text.trimmed();
@@ -805,10 +825,7 @@ private:
     } else if (T == ftFixedChar || T == ftFixedWideChar) {
       // A char(n) value compares without the spaces that pad it, and so
       // does a text beside it.
-      qsizetype Length = C.Text.size();
-      while (Length > 0 && C.Text[Length - 1] == u' ')
-        --Length;
-      SetText(C, C.Text.left(Length));
+      SetText(C, WithoutCharPadding(C.Text).toString());
     } else if (IsDateTimeFieldType(T)) {
       double SubMSecs = 0;
       const QDateTime D = FilterTextToDateTime(C.Text, &SubMSecs);

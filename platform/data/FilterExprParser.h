@@ -152,6 +152,16 @@ protected:
   qsizetype P = 0;
 };
 
+// A char(n) value as the server compares it and its field shows it: without
+// the blanks that pad it.
+QStringView WithoutCharPadding(QStringView Text);
+// Whether a text a locate reads matches its key: whole, or as its head with
+// loPartialKey, ignoring case with loCaseInsensitive. A char(n) text
+// (FixedChar, given without its padding) is whole as the server's = has
+// it, blanks ending either side counting for nothing; its head is read padded,
+// as the server's like reads it.
+bool LocateTextMatches(String Text, String Key, TLocateOptions Options, bool FixedChar);
+
 // A text as a date-time ("2024-01-10", "10.01.2024 12:30:00.123456");
 // invalid when it is none. A date-time keeps milliseconds: SubMSecs takes
 // the rest of the fraction, to the microsecond as the server keeps it.

@@ -493,7 +493,10 @@ protected:
            " 'AB  C'),"
            " (5, 32767, 0, 2.5, 'NaN', 'NaN', '2024-02-29', '2024-02-29 23:59:59', ' Болт', 'Болт ', ''),"
            " (6, 2, 9007199254740993, 1.5, 2, 2, '2000-01-01', '2024-02-29 23:59:59.999999', 'Ёж', 'zebra', 'ёж'),"
-           " (7, 3, 9223372036854775800, 3, 3, 3, '2024-02-29', '2024-02-29 23:59:59.5', 'Ёж', 'Ёж', 'AB')"},
+           " (7, 3, 9223372036854775800, 3, 3, 3, '2024-02-29', '2024-02-29 23:59:59.5', 'Ёж', 'Ёж', 'AB'),"
+           // A tab sorts before the blank that pads its neighbour.
+           " (8, 4, 1, 4, 4, 4, '2024-03-02', '2024-03-02 00:00:00', 'A', 'A', E'A\\t'),"
+           " (9, 5, 2, 5, 5, 5, '2024-03-03', '2024-03-03 00:00:00', 'a', 'a', 'A')"},
                       "id, n_i2, n_big, n_num, n_any, n_f8, d_day, t_at, s_var, s_text, c_code")
   {
   }
@@ -554,7 +557,105 @@ TEST_F(ServerSchemaKindsTest, FiltersKeepTheRowsTheServersWhereKeepsForEveryColu
     SCOPED_TRACE(Condition);
     const std::string Server = ServerIds(std::string("where ") + Condition + " order by id");
     EXPECT_EQ(FilteredIds(Query, Condition), Server) << "the ADO dataset";
-    if (!QByteArray(Condition).startsWith("c_code"))
+    if (!QByteArray(Condition).startsWith("c_code")) {
       EXPECT_EQ(FilteredIds(Mem, Condition), Server) << "the memory table";
+    }
+  }
+}
+
+// The ADO dataset's Locate and Lookup on a char(n) column find the row the
+// server's = finds, padding on either side counting for nothing; a partial
+// key the row its like finds on the padded value; ignoring case, the row
+// upper() finds. A lookup gives the value the field shows, and the sort is
+// the server's ORDER BY.
+TEST_F(ServerSchemaKindsTest, ACharColumnIsLocatedLookedUpAndSortedAsTheServerComparesIt)
+{
+  struct TCase {
+    const char* Key;
+    TLocateOptions Options;
+    const char* Server;   // the condition naming the same rows
+  };
+  const TCase Cases[] = {
+    {"AB", {}, "c_code = 'AB'"},
+    {"AB  ", {}, "c_code = 'AB  '"},
+    {"AB  C", {}, "c_code = 'AB  C'"},
+    {"AB  C ", {}, "c_code = 'AB  C '"},
+    {"Ёж", {}, "c_code = 'Ёж'"},
+    {"", {}, "c_code = ''"},
+    {"  ", {}, "c_code = '  '"},
+    {"A\t", {}, "c_code = E'A\\t'"},
+    {"AB C", {}, "c_code = 'AB C'"},
+    {"ab", {loCaseInsensitive}, "upper(c_code)::bpchar = upper('ab')::bpchar"},
+    {"ЁЖ ", {loCaseInsensitive}, "upper(c_code)::bpchar = upper('ЁЖ ')::bpchar"},
+    {"AB ", {loPartialKey}, "c_code like 'AB %'"},
+    {"AB  C", {loPartialKey}, "c_code like 'AB  C%'"},
+    {"AB   ", {loPartialKey}, "c_code like 'AB   %'"},
+    {"A", {loPartialKey}, "c_code like 'A%'"},
+    {"ABC", {loPartialKey}, "c_code like 'ABC%'"},
+    {"ab ", {loPartialKey, loCaseInsensitive}, "upper(rpad(c_code, 6)) like upper('ab %')"},
+    {"ё", {loPartialKey, loCaseInsensitive}, "upper(rpad(c_code, 6)) like upper('ё%')"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Server);
+    const QString Key = QString::fromUtf8(C.Key);
+    const std::string Server = ServerIds(std::string("where ") + C.Server + " order by id limit 1");
+    Query.Last();
+    EXPECT_EQ(Query.Locate(QStringLiteral("c_code"), Variant(Key), C.Options), !Server.empty());
+    if (!Server.empty())
+      EXPECT_EQ(Query.FieldByName(QStringLiteral("id"))->AsString().toStdString(), Server);
+    if (C.Options.Empty())
+      EXPECT_EQ(VarToStr(Query.Lookup(QStringLiteral("c_code"), Variant(Key), QStringLiteral("id"))).toStdString(),
+                Server)
+        << "Lookup";
+  }
+  for (int Id = 1; Id <= 9; ++Id) {
+    SCOPED_TRACE(Id);
+    ASSERT_TRUE(Query.Locate(QStringLiteral("id"), Variant(Integer(Id)), {}));
+    const Variant Shown = Query.FieldByName(QStringLiteral("c_code"))->Value();
+    const Variant Found = Query.Lookup(QStringLiteral("id"), Variant(Integer(Id)), QStringLiteral("c_code"));
+    EXPECT_EQ(VarIsNull(Found), VarIsNull(Shown));
+    EXPECT_EQ(VarToStr(Found).toStdString(), VarToStr(Shown).toStdString());
+    EXPECT_EQ(VarToStr(Query.FieldByName(QStringLiteral("c_code"))->OldValue()).toStdString(),
+              VarToStr(Shown).toStdString())
+      << "the value as read";
+  }
+  for (const bool Desc : {false, true}) {
+    SCOPED_TRACE(Desc ? "descending" : "ascending");
+    const std::string Server = ServerIds(Desc ? "order by c_code desc nulls last, id" : "order by c_code nulls first, id");
+    Query.SetSort(QString::fromLatin1(Desc ? "c_code DESC, id" : "c_code, id"));
+    EXPECT_EQ(Ids(Query), Server) << "by the column and id";
+    Query.SetSort(QString::fromLatin1(Desc ? "c_code DESC" : "c_code"));
+    EXPECT_EQ(Ids(Query), Server) << "by the column alone";
+  }
+  Query.SetSort(QString());
+  // A calculated key field sends the locate through the fields' values.
+  TADOQuery Keyed(nullptr);
+  Keyed.SetConnection(&Db);
+  Keyed.SQL()->SetText(QStringLiteral("select id, c_code from so_schema order by id"));
+  auto* Id = new TIntegerField(&Keyed);
+  Id->SetFieldName(QStringLiteral("id"));
+  Id->SetDataSet(&Keyed);
+  auto* Code = new TStringField(&Keyed);
+  Code->SetFieldName(QStringLiteral("c_code"));
+  Code->SetSize(6);
+  Code->SetFixedChar(true);
+  Code->SetDataSet(&Keyed);
+  auto* Twice = new TIntegerField(&Keyed);
+  Twice->SetFieldName(QStringLiteral("twice"));
+  Twice->SetFieldKind(fkCalculated);
+  Twice->SetDataSet(&Keyed);
+  Keyed.OnCalcFields = [](TDataSet* D) {
+    D->FieldByName(QStringLiteral("twice"))->SetAsInteger(2 * D->FieldByName(QStringLiteral("id"))->AsInteger());
+  };
+  Keyed.Open();
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string("calculated key beside ") + C.Server);
+    const std::string Server = ServerIds(std::string("where ") + C.Server + " order by id limit 1");
+    if (Server.empty())
+      continue;
+    Keyed.Last();
+    const Variant Key = VarArrayOf({Variant(QString::fromUtf8(C.Key)), Variant(Integer(2 * std::stoi(Server)))});
+    ASSERT_TRUE(Keyed.Locate(QStringLiteral("c_code;twice"), Key, C.Options));
+    EXPECT_EQ(Id->AsString().toStdString(), Server);
   }
 }
