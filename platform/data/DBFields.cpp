@@ -17,6 +17,9 @@
 #include <cmath>
 #include <limits>
 
+// What a field's caller goes on with after its handler: the field and its dataset.
+static TEventHolds FieldHolds(const TField* Field) { return TEventHolds(Field, nullptr, nullptr, Field->DataSet()); }
+
 // ---------------------------------------------------------------------------
 // TField
 
@@ -222,6 +225,9 @@ void TField::SetData(const Variant& V)
 {
   if (!FDataSet)
     DatabaseError(FmtText("Field '%s' has no dataset", {DisplayName()}), this);
+  // The change's handlers may free the dataset, and its fields with it:
+  // both go once the value is set.
+  const THoldingCall Holding(FDataSet);
   FDataSet->SetFieldData(this, V);
 }
 
@@ -243,10 +249,14 @@ void TField::Validate(const Variant& Value)
 {
   if (!OnValidate)
     return;
+  // The field, or its dataset, that the handler frees goes once this has ended.
+  const THoldingCall Holding(this);
   FValidating = true;
   FValidateValue = Value;
   ScopeExit Done([&] { FValidating = false; FValidateValue = Variant(); });
-  OnValidate(this);
+  // A field or dataset the handler freed takes no value.
+  if (!RaiseEvent(FieldHolds(this), OnValidate, this))
+    Abort();
 }
 
 void TField::SetVarValue(const Variant& V)
@@ -324,7 +334,7 @@ String TField::DisplayText() const
 {
   String S;
   if (OnGetText)
-    OnGetText(const_cast<TField*>(this), S, true);
+    RaiseEvent(FieldHolds(this), OnGetText, const_cast<TField*>(this), S, true);
   else
     GetText(S, true);
   return S;
@@ -334,7 +344,7 @@ String TField::Text() const
 {
   String S;
   if (OnGetText)
-    OnGetText(const_cast<TField*>(this), S, false);
+    RaiseEvent(FieldHolds(this), OnGetText, const_cast<TField*>(this), S, false);
   else
     GetText(S, false);
   return S;
@@ -343,7 +353,7 @@ String TField::Text() const
 void TField::SetText(const String& Value, const String& BoxName)
 {
   if (OnSetText)
-    OnSetText(this, Value);
+    RaiseEvent(FieldHolds(this), OnSetText, this, Value);
   else
     SetTextValue(Value, BoxName);
 }
@@ -372,11 +382,7 @@ void TField::FocusControl()
   FDataSet->DataEvent(deFocusControl, reinterpret_cast<NativeInt>(&Self));
 }
 
-void TField::Change()
-{
-  if (OnChange)
-    OnChange(this);
-}
+void TField::Change() { RaiseEvent(FieldHolds(this), OnChange, this); }
 
 void TField::Bind(bool Binding)
 {
