@@ -492,6 +492,14 @@ static String AttrValue(const std::vector<odbc::TConnAttr>& Attrs, const char* K
   return String();
 }
 
+// What a connection's caller goes on with after its handler: the
+// connection and its owner. One that a Before handler freed opens or closes
+// nothing more.
+static TEventHolds ConnectionHolds(const TADOConnection* Connection)
+{
+  return TEventHolds(Connection, nullptr, Connection->Owner(), nullptr);
+}
+
 // A connection that prompts and names no account asks for one first.
 void TADOConnection::Open()
 {
@@ -510,26 +518,25 @@ void TADOConnection::Open()
     String UserName, Password;
     if (LoginDialogProc() && !LoginDialogProc()(Database, UserName, Password))
       DatabaseError(FmtText(dbconsts::SLoginError, {Database}), this);
-    if (OnLogin)
-      OnLogin(this, UserName, Password);
+    if (!RaiseEvent(ConnectionHolds(this), OnLogin, this, UserName, Password))
+      Abort();
     Open(UserName, Password);
     return;
   }
-  if (BeforeConnect)
-    BeforeConnect(this);
+  if (!RaiseEvent(ConnectionHolds(this), BeforeConnect, this))
+    Abort();
   FOpenedWith = OdbcConnectionString(FConnectionString);
   FOdbc.Open(FOpenedWith);
   FKeyCache.clear();
-  if (AfterConnect)
-    AfterConnect(this);
+  RaiseEvent(ConnectionHolds(this), AfterConnect, this);
 }
 
 void TADOConnection::Open(const String& UserID, const String& Password)
 {
   // The account given replaces the one in the connection string.
   Close();
-  if (BeforeConnect)
-    BeforeConnect(this);
+  if (!RaiseEvent(ConnectionHolds(this), BeforeConnect, this))
+    Abort();
   std::vector<odbc::TConnAttr> Attrs = odbc::ParseOdbcConnectionString(OdbcConnectionString(FConnectionString));
   Attrs.erase(std::remove_if(Attrs.begin(), Attrs.end(), [](const odbc::TConnAttr& A) {
     return SameKey(A.Key, "UID") || SameKey(A.Key, "PWD");
@@ -555,8 +562,7 @@ void TADOConnection::Open(const String& UserID, const String& Password)
   FOpenedWith = odbc::BuildOdbcConnectionString(Attrs);
   FOdbc.Open(FOpenedWith);
   FKeyCache.clear();
-  if (AfterConnect)
-    AfterConnect(this);
+  RaiseEvent(ConnectionHolds(this), AfterConnect, this);
 }
 
 void TADOConnection::Close()
@@ -565,13 +571,13 @@ void TADOConnection::Close()
   if (!Connected())
     return;
   const bool Destroying = ComponentState().Contains(csDestroying);
-  if (BeforeDisconnect && !Destroying)
-    BeforeDisconnect(this);
+  if (!Destroying && !RaiseEvent(ConnectionHolds(this), BeforeDisconnect, this))
+    Abort();
   for (TCustomADODataSet* D : std::vector<TCustomADODataSet*>(FDataSets))
     D->Close();
   FOdbc.Close();
-  if (AfterDisconnect && !Destroying)
-    AfterDisconnect(this);
+  if (!Destroying)
+    RaiseEvent(ConnectionHolds(this), AfterDisconnect, this);
 }
 
 Integer TADOConnection::BeginTrans()
@@ -879,8 +885,8 @@ void TADOConnection::DropLostLink()
 // A server that is still away is a lost connection too, not a new error.
 void TADOConnection::Reconnect()
 {
-  if (BeforeConnect)
-    BeforeConnect(this);
+  if (!RaiseEvent(ConnectionHolds(this), BeforeConnect, this))
+    Abort();
   try {
     FOdbc.Open(FOpenedWith);
   } catch (const EConnectionLost&) {
@@ -895,8 +901,7 @@ void TADOConnection::Reconnect()
   }
   FLost = false;
   FKeyCache.clear();
-  if (AfterConnect)
-    AfterConnect(this);
+  RaiseEvent(ConnectionHolds(this), AfterConnect, this);
 }
 
 QStringList TADOConnection::PrimaryKeyOf(const String& Table)

@@ -461,6 +461,8 @@ void TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info)
   }
 }
 
+TEventHolds TDataSource::EventHolds() const { return TEventHolds(this, nullptr, Owner(), FDataSet); }
+
 void TDataSource::DataEvent(TDataEvent Event, NativeInt Info)
 {
   if (Event == deUpdateState) {
@@ -472,19 +474,16 @@ void TDataSource::DataEvent(TDataEvent Event, NativeInt Info)
   NotifyDataLinks(Event, Info);
   switch (Event) {
   case deFieldChange:
-    if (OnDataChange)
-      OnDataChange(this, reinterpret_cast<TField*>(Info));
+    RaiseEvent(EventHolds(), OnDataChange, this, reinterpret_cast<TField*>(Info));
     break;
   case deRecordChange:
   case deDataSetChange:
   case deDataSetScroll:
   case deLayoutChange:
-    if (OnDataChange)
-      OnDataChange(this, nullptr);
+    RaiseEvent(EventHolds(), OnDataChange, this, nullptr);
     break;
   case deUpdateRecord:
-    if (OnUpdateData)
-      OnUpdateData(this);
+    RaiseEvent(EventHolds(), OnUpdateData, this);
     break;
   default: break;
   }
@@ -502,10 +501,10 @@ void TDataSource::SetState(TDataSetState Value)
   const TDataSetState Prev = FState;
   FState = Value;
   NotifyDataLinks(deUpdateState, 0);
-  if (OnStateChange)
-    OnStateChange(this);
-  if (Prev == dsInactive && OnDataChange)
-    OnDataChange(this, nullptr);
+  if (!RaiseEvent(EventHolds(), OnStateChange, this))
+    return;
+  if (Prev == dsInactive)
+    RaiseEvent(EventHolds(), OnDataChange, this, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -737,12 +736,11 @@ void TDataSet::RunWatched(TDataSetNotifyEvent TDataSet::*Handler, TWatchedEvent 
   const bool Before = Event == wdBeforeDelete;
   // A scroll of a dataset nobody watches costs its handler alone.
   if (!Before && FWatches.empty()) {
-    if (this->*Handler)
-      (this->*Handler)(this);
+    RaiseEvent(EventHolds(), this->*Handler, this);
     return;
   }
-  if (Before && this->*Handler)
-    (this->*Handler)(this);
+  if (Before)
+    RaiseBefore(this->*Handler);
   std::exception_ptr Raised;
   if (!FWatches.empty()) {
     // A watch may end or set others: each is looked up as its turn comes,
@@ -767,8 +765,8 @@ void TDataSet::RunWatched(TDataSetNotifyEvent TDataSet::*Handler, TWatchedEvent 
       }
     }
   }
-  if (!Before && this->*Handler)
-    (this->*Handler)(this);
+  if (!Before)
+    RaiseEvent(EventHolds(), this->*Handler, this);
   if (Raised)
     std::rethrow_exception(Raised);
 }
@@ -860,7 +858,12 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info)
     TField* F = reinterpret_cast<TField*>(Info);
     if (F->FieldKind() == fkData || F->FieldKind() == fkInternalCalc)
       FModified = true;
+    const THeldObject Self(this);
     F->Change();
+    // Freed by the handler (it waits for the field's setter to end) or
+    // closed: its record buffers are gone, and so is this change.
+    if (Self.Gone() || !Active())
+      return;
     UpdateCalcFields();
     break;
   }
@@ -1609,11 +1612,7 @@ void TDataSet::Append()
   EndInsertAppend();
 }
 
-void TDataSet::DoOnNewRecord()
-{
-  if (OnNewRecord)
-    OnNewRecord(this);
-}
+void TDataSet::DoOnNewRecord() { RaiseEvent(EventHolds(), OnNewRecord, this); }
 
 void TDataSet::InternalPost()
 {

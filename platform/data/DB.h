@@ -888,6 +888,8 @@ protected:
   friend class TDataLink;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void DataEvent(TDataEvent Event, NativeInt Info);
+  // The source, its owner and its dataset, which a notice goes on with.
+  TEventHolds EventHolds() const;
 
 private:
   void AddDataLink(TDataLink* Link);
@@ -980,9 +982,8 @@ class TDataSet : public TComponent {
 public:
   explicit TDataSet(TComponent* AOwner);
   ~TDataSet() override;
-  // Deleted by one of its own handlers, it goes once the operation that
-  // raised the handler ends.
-  void operator delete(TDataSet* Obj, std::destroying_delete_t) { DeleteWhenLetGo(Obj); }
+  // What an operation goes on with after its handlers: the dataset and its owner.
+  TEventHolds EventHolds() const { return TEventHolds(this, nullptr, Owner(), this); }
 
   // Opening.
   bool Active() const { return FState != dsInactive && FState != dsOpening; }
@@ -1234,25 +1235,33 @@ protected:
   TRecordBuffer CalcBuffer() const { return FCalcBuffer; }
   TRecordBuffer FilterBuffer() const { return FFilterBuffer; }
 
-  void DoBeforeOpen() { if (BeforeOpen) BeforeOpen(this); }
+  void DoBeforeOpen() { RaiseBefore(BeforeOpen, false); }
   void DoAfterOpen() { RunWatched(&TDataSet::AfterOpen, wdAfterOpen); }
-  void DoBeforeClose() { if (BeforeClose) BeforeClose(this); }
+  void DoBeforeClose() { RaiseBefore(BeforeClose, false); }
   void DoAfterClose() { RunWatched(&TDataSet::AfterClose, wdAfterClose); }
-  void DoBeforeInsert() { if (BeforeInsert) BeforeInsert(this); }
+  void DoBeforeInsert() { RaiseBefore(BeforeInsert); }
   void DoAfterInsert() { RunWatched(&TDataSet::AfterInsert, wdAfterInsert); }
-  void DoBeforeEdit() { if (BeforeEdit) BeforeEdit(this); }
+  void DoBeforeEdit() { RaiseBefore(BeforeEdit); }
   void DoAfterEdit() { RunWatched(&TDataSet::AfterEdit, wdAfterEdit); }
-  void DoBeforePost() { if (BeforePost) BeforePost(this); }
+  void DoBeforePost() { RaiseBefore(BeforePost, false); }
   void DoAfterPost() { RunWatched(&TDataSet::AfterPost, wdAfterPost); }
-  void DoBeforeCancel() { if (BeforeCancel) BeforeCancel(this); }
+  void DoBeforeCancel() { RaiseBefore(BeforeCancel, false); }
   void DoAfterCancel() { RunWatched(&TDataSet::AfterCancel, wdAfterCancel); }
   void DoBeforeDelete() { RunWatched(&TDataSet::BeforeDelete, wdBeforeDelete); }
   void DoAfterDelete() { RunWatched(&TDataSet::AfterDelete, wdAfterDelete); }
-  void DoBeforeScroll() { if (BeforeScroll) BeforeScroll(this); }
+  void DoBeforeScroll() { RaiseBefore(BeforeScroll); }
   void DoAfterScroll() { RunWatched(&TDataSet::AfterScroll, wdAfterScroll); }
-  void DoBeforeRefresh() { if (BeforeRefresh) BeforeRefresh(this); }
+  void DoBeforeRefresh() { RaiseBefore(BeforeRefresh); }
   void DoAfterRefresh() { RunWatched(&TDataSet::AfterRefresh, wdAfterRefresh); }
-  void DoOnCalcFields() { if (OnCalcFields) OnCalcFields(this); }
+  void DoOnCalcFields() { RaiseEvent(EventHolds(), OnCalcFields, this); }
+  // A Before handler that freed the dataset or its owner, or closed a
+  // dataset the operation needs open, stops the operation quietly (a post
+  // or a cancel sees a closed one itself).
+  void RaiseBefore(const TDataSetNotifyEvent& Handler, bool NeedsActive = true)
+  {
+    if (!RaiseEvent(EventHolds(), Handler, this) || (NeedsActive && !Active()))
+      Abort();
+  }
 
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -41,15 +41,13 @@ void TFieldDataLink::SetEditing(bool Value)
     return;
   FEditing = Value;
   FModified = false;
-  if (OnEditingChange)
-    OnEditingChange(this);
+  RaiseEvent(LinkHolds(), OnEditingChange, this);
 }
 
 void TFieldDataLink::ActiveChanged()
 {
   UpdateField();
-  if (OnActiveChange)
-    OnActiveChange(this);
+  RaiseEvent(LinkHolds(), OnActiveChange, this);
 }
 
 void TFieldDataLink::EditingChanged() { SetEditing(inherited::Editing() && CanModify()); }
@@ -60,8 +58,8 @@ void TFieldDataLink::RecordChanged(TField* Field)
 {
   if (Field && Field != FField)
     return;
-  if (OnDataChange)
-    OnDataChange(this);
+  if (!RaiseEvent(LinkHolds(), OnDataChange, this))
+    return;
   FModified = false;
 }
 
@@ -69,8 +67,8 @@ void TFieldDataLink::UpdateData()
 {
   if (!FModified)
     return;
-  if (FField && OnUpdateData)
-    OnUpdateData(this);
+  if (FField && !RaiseEvent(LinkHolds(), OnUpdateData, this))
+    return;
   FModified = false;
 }
 

@@ -45,6 +45,8 @@ protected:
 private:
   void UpdateField();
   void SetEditing(bool Value);
+  // The control it serves and the dataset, which a notice goes on with.
+  TEventHolds LinkHolds() const { return TEventHolds(this, nullptr, FControl, DataSet()); }
 
   TComponent* FControl = nullptr;
   String FFieldName;

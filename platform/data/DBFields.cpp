@@ -18,6 +18,9 @@
 #include <cmath>
 #include <limits>
 
+// What a field's caller goes on with after its handler: the field and its dataset.
+static TEventHolds FieldHolds(const TField* Field) { return TEventHolds(Field, nullptr, nullptr, Field->DataSet()); }
+
 // ---------------------------------------------------------------------------
 // TField
 
@@ -223,6 +226,9 @@ void TField::SetData(const Variant& V)
 {
   if (!FDataSet)
     DatabaseError(FmtText("Field '%s' has no dataset", {DisplayName()}), this);
+  // The change's handlers may free the dataset, and its fields with it:
+  // both go once the value is set.
+  const THoldingCall Holding(FDataSet);
   FDataSet->SetFieldData(this, V);
 }
 
@@ -244,10 +250,14 @@ void TField::Validate(const Variant& Value)
 {
   if (!OnValidate)
     return;
+  // The field, or its dataset, that the handler frees goes once this has ended.
+  const THoldingCall Holding(this);
   FValidating = true;
   FValidateValue = Value;
   ScopeExit Done([&] { FValidating = false; FValidateValue = Variant(); });
-  OnValidate(this);
+  // A field or dataset the handler freed takes no value.
+  if (!RaiseEvent(FieldHolds(this), OnValidate, this))
+    Abort();
 }
 
 void TField::SetVarValue(const Variant& V)
@@ -325,7 +335,7 @@ String TField::DisplayText() const
 {
   String S;
   if (OnGetText)
-    OnGetText(const_cast<TField*>(this), S, true);
+    RaiseEvent(FieldHolds(this), OnGetText, const_cast<TField*>(this), S, true);
   else
     GetText(S, true);
   return S;
@@ -335,7 +345,7 @@ String TField::Text() const
 {
   String S;
   if (OnGetText)
-    OnGetText(const_cast<TField*>(this), S, false);
+    RaiseEvent(FieldHolds(this), OnGetText, const_cast<TField*>(this), S, false);
   else
     GetText(S, false);
   return S;
@@ -344,7 +354,7 @@ String TField::Text() const
 void TField::SetText(const String& Value, const String& BoxName)
 {
   if (OnSetText)
-    OnSetText(this, Value);
+    RaiseEvent(FieldHolds(this), OnSetText, this, Value);
   else
     SetTextValue(Value, BoxName);
 }
@@ -373,11 +383,7 @@ void TField::FocusControl()
   FDataSet->DataEvent(deFocusControl, reinterpret_cast<NativeInt>(&Self));
 }
 
-void TField::Change()
-{
-  if (OnChange)
-    OnChange(this);
-}
+void TField::Change() { RaiseEvent(FieldHolds(this), OnChange, this); }
 
 void TField::Bind(bool Binding)
 {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <deque>
 
 using namespace plaingrid;
 
@@ -431,8 +432,8 @@ void TDBGrid::SetSelectedIndex(Integer Value)
   if (Value < 0 || Value >= ShownColumnCount() || Value == FSelectedIndex)
     return;
   UpdateData();
-  ColExit();
-  EnterColumn(Value);
+  if (ColExit())
+    EnterColumn(Value);
 }
 
 void TDBGrid::EnterColumn(Integer Value)
@@ -440,8 +441,7 @@ void TDBGrid::EnterColumn(Integer Value)
   FSelectedIndex = Value;
   ShowSelectedColumn();
   Invalidate();
-  ColEnter();
-  if (!FEditorMode)
+  if (!ColEnter() || !FEditorMode)
     return;
   if (FOptions.Contains(dgAlwaysShowEditor) && CanEditShow()) {
     LoadEditor();
@@ -462,31 +462,29 @@ void TDBGrid::TabToCell(bool Back)
   // Past the row's end the cell is left all the same: a refused text stops
   // here with the cell as it is.
   UpdateData();
-  ColExit();
+  if (!ColExit())
+    return;
+  // The handler may have closed the dataset or taken the grid off it.
   TDataSet* D = FDataLink->DataSet();
+  if (!D || !D->Active())
+    return;
   const Integer Before = D->RecNo();
   MoveBy(Back ? -1 : 1);
   const bool Moved = D->RecNo() != Before;
   EnterColumn(Moved ? (Back ? ShownColumnCount() - 1 : 0) : FSelectedIndex);
 }
 
-void TDBGrid::ColEnter()
+TEventHolds TDBGrid::EventHolds(const TObject* Sender)
 {
-  if (OnColEnter)
-    OnColEnter(this);
+  const TEventHolds Of = EventHoldsOf(this, FDataLink->DataSet());
+  return TEventHolds(Sender ? Sender : this, this, Of.Form, Of.DataSet);
 }
 
-void TDBGrid::ColExit()
-{
-  if (OnColExit)
-    OnColExit(this);
-}
+bool TDBGrid::ColEnter() { return RaiseEvent(EventHolds(), OnColEnter, this); }
 
-void TDBGrid::TitleClick(TColumn* Column)
-{
-  if (OnTitleClick)
-    OnTitleClick(Column);
-}
+bool TDBGrid::ColExit() { return RaiseEvent(EventHolds(), OnColExit, this); }
+
+bool TDBGrid::TitleClick(TColumn* Column) { return RaiseEvent(EventHolds(Column), OnTitleClick, Column); }
 
 Integer TDBGrid::TitleHeight()
 {
@@ -596,10 +594,9 @@ void TDBGrid::DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumn*
   C->TextRect(Rect, CellTextLeft(C, Rect, Text, Column ? Column->Alignment() : taLeftJustify), Rect.Top + 2, Text);
 }
 
-void TDBGrid::DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State)
+bool TDBGrid::DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State)
 {
-  if (OnDrawColumnCell)
-    OnDrawColumnCell(this, Rect, DataCol, Column, State);
+  return RaiseEvent(EventHolds(Column), OnDrawColumnCell, this, Rect, DataCol, Column, State);
 }
 
 // The sizing cursor needs the mouse's moves with no button held.
@@ -650,6 +647,11 @@ std::vector<TDBGrid::TShownColumn> TDBGrid::ColumnsInView()
     X = Right + 1;
   }
   return Shown;
+}
+
+static bool ColumnGone(const std::deque<THeldObject>& Columns)
+{
+  return std::any_of(Columns.begin(), Columns.end(), [](const THeldObject& C) { return C.Gone(); });
 }
 
 static bool MeetsHorizontally(const TRect& Clip, Integer Left, Integer Right)
@@ -704,6 +706,11 @@ void TDBGrid::DrawRows(TCanvas* C)
   const bool ShowSelection = Focused() || FOptions.Contains(dgAlwaysShowSelection);
   const Integer Width = DataWidth();
   const std::vector<TShownColumn> Shown = ColumnsInView();
+  // The grid waits out the paint; its cells' handlers may free columns.
+  const THoldingCall Holding(this);
+  std::deque<THeldObject> HeldColumns;
+  for (const TShownColumn& S : Shown)
+    HeldColumns.emplace_back(S.Column);
   const Integer Right = Shown.empty() ? IndicatorWidth() : std::min(Shown.back().Right + 1, Width);
   // each row is read by making it the window's active record, then back
   struct TRestore {
@@ -747,7 +754,10 @@ void TDBGrid::DrawRows(TCanvas* C)
       C->FillRect(R);
       if (FDefaultDrawing)
         DefaultDrawColumnCell(R, S.Index, S.Column, State);
-      DrawColumnCell(R, S.Index, S.Column, State);
+      // A handler that freed the grid, its form, its dataset or a column
+      // ends the paint; the grid paints again as it now is.
+      if (!DrawColumnCell(R, S.Index, S.Column, State) || ColumnGone(HeldColumns))
+        return;
     }
     C->Pen()->SetColor(clBtnFace);
     if (FOptions.Contains(dgRowLines)) {
@@ -1319,8 +1329,8 @@ void TDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer
   } else if (Button == mbLeft && Pressed >= 0) {
     Integer Col = -1, Row = -1;
     MouseCoord(X, Y, Col, Row);
-    if (Row < 0 && Col == Pressed)
-      TitleClick(ShownColumn(Col));
+    if (Row < 0 && Col == Pressed && !TitleClick(ShownColumn(Col)))
+      return;
   }
   inherited::MouseUp(Button, Shift, X, Y);
 }

@@ -254,10 +254,14 @@ protected:
   void WMGetDlgCode(TMessage& Message) override;
   void DoEnter() override;
   void DoExit() override;
-  virtual void ColEnter();
-  virtual void ColExit();
-  virtual void TitleClick(TColumn* Column);
-  virtual void DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, plaingrid::TGridDrawState State);
+  // Each raises its event; false once the handler freed the grid, its form,
+  // its dataset or the column: the caller goes no further.
+  virtual bool ColEnter();
+  virtual bool ColExit();
+  virtual bool TitleClick(TColumn* Column);
+  virtual bool DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, plaingrid::TGridDrawState State);
+  // What a handler's caller goes on with: Sender (else the grid), the grid, its form and its dataset.
+  TEventHolds EventHolds(const TObject* Sender = nullptr);
   virtual void ShowEditor();
   virtual void HideEditor();
   // Puts the dataset into edit state for typing; false when it may not change.

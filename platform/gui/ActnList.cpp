@@ -33,7 +33,7 @@ bool TBasicAction::Execute()
 {
   if (!OnExecute)
     return OfferToFocusedControl([this](IActionTarget* T) { return T->ExecuteAction(this); });
-  OnExecute(this);
+  RaiseEvent(EventHoldsOf(this), OnExecute, this);
   return true;
 }
 
@@ -41,7 +41,7 @@ bool TBasicAction::Update()
 {
   if (!OnUpdate)
     return OfferToFocusedControl([this](IActionTarget* T) { return T->UpdateAction(this); });
-  OnUpdate(this);
+  RaiseEvent(EventHoldsOf(this), OnUpdate, this);
   return true;
 }
 
@@ -112,8 +112,7 @@ bool TBasicActionLink::Update() { return FAction && FAction->Update(); }
 
 void TBasicActionLink::Change()
 {
-  if (OnChange)
-    OnChange(FAction);
+  RaiseEvent(EventHoldsOf(FAction), OnChange, FAction);
 }
 
 void RegisterActnListClasses()

@@ -213,8 +213,8 @@ void TPageControl::UserChangedTab(int Index)
   if (!New || New == FActivePage)
     return;
   bool Allow = true;
-  if (OnChanging)
-    OnChanging(this, Allow);
+  if (!RaiseEvent(EventHoldsOf(this), OnChanging, this, Allow))
+    return;
   if (!Allow) {
     FSyncing = true;
     T->setCurrentWidget(FActivePage->Widget());
@@ -222,8 +222,7 @@ void TPageControl::UserChangedTab(int Index)
     return;
   }
   FActivePage = New;
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(EventHoldsOf(this), OnChange, this);
 }
 
 void TPageControl::SetActivePage(TTabSheet* Value)
@@ -254,8 +253,7 @@ void TPageControl::SelectNextPage(bool GoForward)
   const Integer N = PageCount();
   const Integer I = (ActivePageIndex() + (GoForward ? 1 : N - 1)) % N;
   SetActivePageIndex(I);
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(EventHoldsOf(this), OnChange, this);
 }
 
 void TPageControl::Loaded()
@@ -757,8 +755,7 @@ String TDateTimePicker::BoxName() const
 
 void TDateTimePicker::Change()
 {
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(EventHoldsOf(this), OnChange, this);
 }
 
 void TDateTimePicker::SetDateTime(TDateTime Value)
@@ -1082,9 +1079,7 @@ void TUpDown::UpdateAssociate()
 void TUpDown::Click(TUDBtnType Button)
 {
   bool Allow = true;
-  if (OnChanging)
-    OnChanging(this, Allow);
-  if (!Allow)
+  if (!RaiseEvent(EventHoldsOf(this), OnChanging, this, Allow) || !Allow)
     return;
   const Integer Low = std::min(FMin, FMax), High = std::max(FMin, FMax);
   // Min above Max turns the arrows round.
@@ -1095,8 +1090,7 @@ void TUpDown::Click(TUDBtnType Button)
   else if (Next < Low)
     Next = FWrap ? High : Low;
   SetPosition(SmallInt(Next));
-  if (OnClick)
-    OnClick(this, Button);
+  RaiseEvent(EventHoldsOf(this), OnClick, this, Button);
 }
 
 void RegisterComCtrlsClasses()

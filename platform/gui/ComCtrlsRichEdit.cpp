@@ -120,7 +120,7 @@ protected:
     const QStringList Files = LocalFiles(Event->mimeData());
     if (FEdit->OnDropFiles && !Files.isEmpty()) {
       Event->acceptProposedAction();
-      FEdit->OnDropFiles(FEdit, Files);
+      RaiseEvent(EventHoldsOf(FEdit), FEdit->OnDropFiles, FEdit, Files);
       return;
     }
     QTextEdit::dropEvent(Event);
@@ -951,8 +951,8 @@ void TCustomRichEdit::SelectionChange()
     return;
   FLastSelStart = Start;
   FLastSelLength = Length;
-  if ((FEventMask & ENM_SELCHANGE) && OnSelectionChange)
-    OnSelectionChange(this);
+  if (FEventMask & ENM_SELCHANGE)
+    RaiseEvent(EventHoldsOf(this), OnSelectionChange, this);
 }
 
 void TCustomRichEdit::DocumentChanged()
@@ -965,8 +965,7 @@ void TCustomRichEdit::DocumentChanged()
 
 void TCustomRichEdit::Change()
 {
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(EventHoldsOf(this), OnChange, this);
 }
 
 void TCustomRichEdit::MergeSelectionFormat(const QTextCharFormat& Format)

@@ -662,8 +662,8 @@ bool TControl::IsTouchStored() const
 
 void TControl::Gesture(const TGestureEventInfo& EventInfo, bool& Handled)
 {
-  if (OnGesture)
-    OnGesture(this, EventInfo, Handled);
+  if (!RaiseEvent(EventHoldsOf(this), OnGesture, this, EventInfo, Handled))
+    return;
   if (!Handled)
     DoGesture(EventInfo, Handled);
 }
@@ -843,6 +843,9 @@ void TControl::SetMouseCapture(bool Value)
 
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
+  // A control, or its form, that the message's handlers free goes once the
+  // message is handled: what handles it goes on with them.
+  const THoldingCall Holding(this);
   TMessage M{Msg, WParam, LParam, 0};
   if (WindowProc)
     WindowProc(M);
@@ -971,8 +974,7 @@ void TControl::RequestContextPopup(TPoint MousePos)
 
 void TControl::DoContextPopup(TPoint MousePos, bool& Handled)
 {
-  if (OnContextPopup)
-    OnContextPopup(this, MousePos, Handled);
+  RaiseEvent(EventHoldsOf(this), OnContextPopup, this, MousePos, Handled);
 }
 
 bool TControl::WidgetContextPopupHandled(const QContextMenuEvent* Event)
@@ -1039,17 +1041,15 @@ void TControl::WMContextMenu(TMessage& M) { DefaultHandler(M); }
 void TControl::CMMouseEnter(TMessage& M)
 {
   FMouseInControl = true;
-  if (OnMouseEnter)
-    OnMouseEnter(this);
-  DefaultHandler(M);
+  if (RaiseEvent(EventHoldsOf(this), OnMouseEnter, this))
+    DefaultHandler(M);
 }
 
 void TControl::CMMouseLeave(TMessage& M)
 {
   FMouseInControl = false;
-  if (OnMouseLeave)
-    OnMouseLeave(this);
-  DefaultHandler(M);
+  if (RaiseEvent(EventHoldsOf(this), OnMouseLeave, this))
+    DefaultHandler(M);
 }
 
 void TControl::CMEnabledChanged(TMessage& M)
@@ -1170,21 +1170,18 @@ void TControl::SendToBack()
 
 void TControl::Click()
 {
-  if (OnClick)
-    OnClick(this);
+  RaiseEvent(EventHoldsOf(this), OnClick, this);
 }
 
 void TControl::DblClick()
 {
-  if (OnDblClick)
-    OnDblClick(this);
+  RaiseEvent(EventHoldsOf(this), OnDblClick, this);
 }
 
 TMouseActivate TControl::MouseActivate(TMouseButton Button, TShiftState Shift, Integer X, Integer Y, Integer HitTest)
 {
   TMouseActivate Result = maDefault;
-  if (OnMouseActivate)
-    OnMouseActivate(this, Button, Shift, X, Y, HitTest, Result);
+  RaiseEvent(EventHoldsOf(this), OnMouseActivate, this, Button, Shift, X, Y, HitTest, Result);
   return Result;
 }
 
@@ -1208,34 +1205,29 @@ void TControl::Loaded()
 
 void TControl::Resize()
 {
-  if (OnResize)
-    OnResize(this);
+  RaiseEvent(EventHoldsOf(this), OnResize, this);
 }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-  if (OnMouseDown)
-    OnMouseDown(this, Button, Shift, X, Y);
+  RaiseEvent(EventHoldsOf(this), OnMouseDown, this, Button, Shift, X, Y);
 }
 
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-  if (OnMouseUp)
-    OnMouseUp(this, Button, Shift, X, Y);
+  RaiseEvent(EventHoldsOf(this), OnMouseUp, this, Button, Shift, X, Y);
 }
 
 void TControl::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
-  if (OnMouseMove)
-    OnMouseMove(this, Shift, X, Y);
+  RaiseEvent(EventHoldsOf(this), OnMouseMove, this, Shift, X, Y);
 }
 
 bool TControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos)
 {
   bool Handled = false;
-  if (OnMouseWheel)
-    OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
-  if (Handled)
+  // Gone with its handler, the wheel was taken.
+  if (!RaiseEvent(EventHoldsOf(this), OnMouseWheel, this, Shift, WheelDelta, MousePos, Handled) || Handled)
     return true;
   if (WheelDelta < 0)
     return DoMouseWheelDown(Shift, MousePos);
@@ -1247,16 +1239,14 @@ bool TControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MouseP
 bool TControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos)
 {
   bool Handled = false;
-  if (OnMouseWheelDown)
-    OnMouseWheelDown(this, Shift, MousePos, Handled);
+  RaiseEvent(EventHoldsOf(this), OnMouseWheelDown, this, Shift, MousePos, Handled);
   return Handled;
 }
 
 bool TControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos)
 {
   bool Handled = false;
-  if (OnMouseWheelUp)
-    OnMouseWheelUp(this, Shift, MousePos, Handled);
+  RaiseEvent(EventHoldsOf(this), OnMouseWheelUp, this, Shift, MousePos, Handled);
   return Handled;
 }
 
@@ -1687,6 +1677,15 @@ TCustomForm* GetParentForm(TControl* Control, bool TopForm)
     C = C->Parent();
   }
   return Found;
+}
+
+TEventHolds EventHoldsOf(const TComponent* Sender, const TObject* DataSet)
+{
+  const TObject* Form = Sender ? Sender->Owner() : nullptr;
+  if (auto* Control = dynamic_cast<const TControl*>(Sender))
+    if (TCustomForm* F = GetParentForm(const_cast<TControl*>(Control)))
+      Form = F;
+  return TEventHolds(Sender, nullptr, Form, DataSet);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Messages.h"
+#include "platform/rtl/HeldObjects.h"
 
 #include <functional>
 #include <memory>
@@ -847,6 +848,9 @@ TControl* FindDragTarget(TPoint Pos, bool AllowDisabled = false);
 TWinControl* FindControl(HWND Handle);
 // The form a control stands on (nullptr when none).
 TCustomForm* GetParentForm(TControl* Control, bool TopForm = true);
+// What the caller of a component's handler goes on with: the component, its
+// form (the form a control stands on, else the owner) and the dataset.
+TEventHolds EventHoldsOf(const TComponent* Sender, const TObject* DataSet = nullptr);
 // The control under a screen point.
 TWinControl* FindVCLWindow(TPoint Pos);
 bool IsLiveControl(const TControl* Control);

@@ -370,24 +370,22 @@ void TControl::DragOver(TObject* Source, Integer X, Integer Y, TDragState State,
   Accept = false;
   if (OnDragOver) {
     Accept = true;
-    OnDragOver(this, Source, X, Y, State, Accept);
+    // A control its handler freed takes no drop.
+    Accept = RaiseEvent(EventHoldsOf(this), OnDragOver, this, Source, X, Y, State, Accept) && Accept;
   }
 }
 
 void TControl::DragDrop(TObject* Source, Integer X, Integer Y)
 {
-  if (OnDragDrop)
-    OnDragDrop(this, Source, X, Y);
+  RaiseEvent(EventHoldsOf(this), OnDragDrop, this, Source, X, Y);
 }
 
 void TControl::DoStartDrag(TDragObject*& DragObject)
 {
-  if (OnStartDrag)
-    OnStartDrag(this, DragObject);
+  RaiseEvent(EventHoldsOf(this), OnStartDrag, this, DragObject);
 }
 
 void TControl::DoEndDrag(TObject* Target, Integer X, Integer Y)
 {
-  if (OnEndDrag)
-    OnEndDrag(this, Target, X, Y);
+  RaiseEvent(EventHoldsOf(this), OnEndDrag, this, Target, X, Y);
 }

@@ -239,6 +239,9 @@ void TWinControl::Realign()
 {
   if (FAlignLevel > 0 || ComponentState().Contains(csLoading) || FControlState.Contains(csAligning))
     return;
+  // The children's OnResize may free a child, this control or its form:
+  // each goes once the alignment has ended.
+  const THoldingCall Holding(this);
   TRect R = ClientRect();
   AdjustClientRect(R);
   FControlState << csAligning;
@@ -511,32 +514,31 @@ void TWinControl::PaintTo(HDC DC, Integer X, Integer Y)
 
 void TWinControl::DoEnter()
 {
-  if (OnEnter)
-    OnEnter(this);
+  RaiseEvent(EventHoldsOf(this), OnEnter, this);
 }
 
 void TWinControl::DoExit()
 {
-  if (OnExit)
-    OnExit(this);
+  RaiseEvent(EventHoldsOf(this), OnExit, this);
 }
 
 void TWinControl::KeyDown(Word& Key, TShiftState Shift)
 {
-  if (OnKeyDown)
-    OnKeyDown(this, Key, Shift);
+  // A control its handler freed takes the key no further.
+  if (!RaiseEvent(EventHoldsOf(this), OnKeyDown, this, Key, Shift))
+    Key = 0;
 }
 
 void TWinControl::KeyUp(Word& Key, TShiftState Shift)
 {
-  if (OnKeyUp)
-    OnKeyUp(this, Key, Shift);
+  if (!RaiseEvent(EventHoldsOf(this), OnKeyUp, this, Key, Shift))
+    Key = 0;
 }
 
 void TWinControl::KeyPress(QChar& Key)
 {
-  if (OnKeyPress)
-    OnKeyPress(this, Key);
+  if (!RaiseEvent(EventHoldsOf(this), OnKeyPress, this, Key))
+    Key = QChar();
 }
 
 // The form sees the key first when it previews keys.

@@ -348,8 +348,7 @@ void TTimer::Loaded()
 
 void TTimer::Timer()
 {
-  if (OnTimer)
-    OnTimer(this);
+  RaiseEvent(EventHoldsOf(this), OnTimer, this);
 }
 
 // ---------------------------------------------------------------------------

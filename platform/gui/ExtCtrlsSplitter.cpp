@@ -58,9 +58,7 @@ void TSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y)
     Delta = -Delta;
   Integer Size = std::max(FMinSize, FStartSize + Delta);
   bool Accept = true;
-  if (OnCanResize)
-    OnCanResize(this, Size, Accept);
-  if (!Accept)
+  if (!RaiseEvent(EventHoldsOf(this), OnCanResize, this, Size, Accept) || !Accept)
     return;
   if (FAlign == alLeft || FAlign == alRight)
     C->SetWidth(Size);

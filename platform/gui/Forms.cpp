@@ -311,32 +311,30 @@ void TCustomForm::Loaded()
 
 void TCustomForm::DoCreate()
 {
-  if (OnCreate)
-    OnCreate(this);
+  RaiseEvent(EventHoldsOf(this), OnCreate, this);
 }
 
 void TCustomForm::DoDestroy()
 {
   if (OnDestroy)
-    RunReportingErrors(this, [this] { OnDestroy(this); });
+    RunReportingErrors(this, [this] { RaiseEvent(this, OnDestroy, this); });
 }
 
 void TCustomForm::DoShow()
 {
-  if (OnShow)
-    OnShow(this);
+  RaiseEvent(EventHoldsOf(this), OnShow, this);
 }
 
 void TCustomForm::DoHide()
 {
-  if (OnHide)
-    OnHide(this);
+  RaiseEvent(EventHoldsOf(this), OnHide, this);
 }
 
 void TCustomForm::DoClose(TCloseAction& Action)
 {
-  if (OnClose)
-    OnClose(this, Action);
+  // A form its handler freed is neither hidden nor freed again.
+  if (!RaiseEvent(EventHoldsOf(this), OnClose, this, Action))
+    Action = caNone;
 }
 
 // The frame around the client area, as the form's outer size counts it.
@@ -817,9 +815,7 @@ TModalResult TCustomForm::ShowModal()
 bool TCustomForm::CloseQuery()
 {
   bool CanClose = true;
-  if (OnCloseQuery)
-    OnCloseQuery(this, CanClose);
-  return CanClose;
+  return RaiseEvent(EventHoldsOf(this), OnCloseQuery, this, CanClose) && CanClose;
 }
 
 void TCustomForm::Close()
@@ -872,8 +868,7 @@ void TCustomForm::SendCancelMode(TControl* Sender)
 void TCustomForm::PaintWindow(HDC DC)
 {
   TWinControl::PaintWindow(DC);
-  if (OnPaint)
-    OnPaint(this);
+  RaiseEvent(EventHoldsOf(this), OnPaint, this);
 }
 
 void TCustomForm::Dispatch(TMessage& M)
@@ -956,14 +951,12 @@ void TCustomForm::CMRelease(TMessage&)
 
 void TCustomForm::CMActivate(TMessage&)
 {
-  if (OnActivate)
-    OnActivate(this);
+  RaiseEvent(EventHoldsOf(this), OnActivate, this);
 }
 
 void TCustomForm::CMDeactivate(TMessage&)
 {
-  if (OnDeactivate)
-    OnDeactivate(this);
+  RaiseEvent(EventHoldsOf(this), OnDeactivate, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -976,7 +969,7 @@ TDataModule::TDataModule(TComponent* AOwner, Integer) : TDataModule(AOwner) { FC
 TDataModule::~TDataModule()
 {
   if (OnDestroy)
-    RunReportingErrors(this, [this] { OnDestroy(this); });
+    RunReportingErrors(this, [this] { RaiseEvent(this, OnDestroy, this); });
   Screen->RemoveDataModule(this);
   DestroyComponents();
 }
@@ -988,8 +981,7 @@ void TDataModule::AfterConstruction()
     if (!Read && ClassType() != TDataModule::StaticClass())
       throw EResNotFound(QStringLiteral("Resource %1 not found").arg(ClassName()));
   }
-  if (OnCreate)
-    OnCreate(this);
+  RaiseEvent(EventHoldsOf(this), OnCreate, this);
 }
 
 void TDataModule::GetChildren(const TGetChildProc& Proc, TComponent* Root)
@@ -1231,20 +1223,20 @@ void TApplication::HandleException(TObject* Sender)
     // Silent by design.
   } catch (Exception& E) {
     if (OnException) {
-      OnException(Sender, E);
+      RaiseEvent(Sender, OnException, Sender, E);
       return;
     }
     ShowException(E);
   } catch (const std::exception& E) {
     Exception Wrapped(QString::fromUtf8(E.what()));
     if (OnException)
-      OnException(Sender, Wrapped);
+      RaiseEvent(Sender, OnException, Sender, Wrapped);
     else
       ShowException(Wrapped);
   } catch (...) {
     Exception Wrapped{String()};
     if (OnException)
-      OnException(Sender, Wrapped);
+      RaiseEvent(Sender, OnException, Sender, Wrapped);
     else
       ShowException(Wrapped);
   }
@@ -1867,9 +1859,7 @@ void TApplication::ActivateHint(TPoint CursorPos)
   if (Refused)
     return;
   bool CanShow = true;
-  if (OnShowHint)
-    OnShowHint(Info.HintStr, CanShow, Info);
-  if (!CanShow || Info.HintStr.isEmpty() || !Info.HintWindowClass)
+  if (!RaiseEvent(EventHoldsOf(this), OnShowHint, Info.HintStr, CanShow, Info) || !CanShow || Info.HintStr.isEmpty() || !Info.HintWindowClass)
     return;
   FHintWindow.reset(Info.HintWindowClass(nullptr));
   FHintWindow->SetColor(Info.HintColor);

@@ -105,8 +105,7 @@ String ColorToString(TColor Color)
 
 void TGraphicsObject::Changed()
 {
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(this, OnChange, this);
 }
 
 TFont::TFont() = default;
@@ -374,14 +373,12 @@ void TCanvas::RequiredState(TCanvasState ReqState)
 
 void TCanvas::Changing()
 {
-  if (OnChanging)
-    OnChanging(this);
+  RaiseEvent(this, OnChanging, this);
 }
 
 void TCanvas::Changed()
 {
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(this, OnChange, this);
 }
 
 TPoint TCanvas::PenPos() const { return FHandle ? FHandle->State.CurPos : TPoint(); }
@@ -616,8 +613,7 @@ void TGraphic::SetTransparent(bool Value)
 void TGraphic::Changed()
 {
   FModified = true;
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(this, OnChange, this);
 }
 
 void TGraphic::LoadFromFile(const String& FileName)
@@ -1046,8 +1042,7 @@ TPicture::~TPicture() = default;
 
 void TPicture::Changed()
 {
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(this, OnChange, this);
 }
 
 void TPicture::Assign(TPersistent* Source)

@@ -145,8 +145,7 @@ void TDrawGrid::MouseToCell(Integer X, Integer Y, Integer& ACol, Integer& ARow) 
 bool TDrawGrid::SelectCell(Integer ACol, Integer ARow)
 {
   bool Can = true;
-  if (OnSelectCell)
-    OnSelectCell(this, ACol, ARow, Can);
+  RaiseEvent(EventHoldsOf(this), OnSelectCell, this, ACol, ARow, Can);
   return Can;
 }
 
@@ -187,8 +186,9 @@ void TDrawGrid::Paint()
         State.Include(gdFocused);
       C->Brush()->SetColor(Fixed ? clBtnFace : (State.Contains(gdSelected) ? clHighlight : Color()));
       C->FillRect(R);
-      if (OnDrawCell)
-        OnDrawCell(this, Col, Row, R, State);
+      // A handler that freed the grid or its form ends the paint.
+      if (!RaiseEvent(EventHoldsOf(this), OnDrawCell, this, Col, Row, R, State))
+        return;
     }
 }
 

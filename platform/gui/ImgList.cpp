@@ -1,6 +1,7 @@
 // ImgList.cpp: image lists held as 32-bit images with alpha.
 #include "platform/gui/ImgList.h"
 
+#include "platform/gui/Controls.h"
 #include "platform/gui/GraphicsQt.h"
 
 #include <algorithm>
@@ -15,8 +16,7 @@ TChangeLink::~TChangeLink()
 
 void TChangeLink::Change()
 {
-  if (OnChange)
-    OnChange(FSender);
+  RaiseEvent(EventHoldsOf(FSender), OnChange, FSender);
 }
 
 TCustomImageList::~TCustomImageList()
@@ -41,8 +41,8 @@ void TCustomImageList::UnRegisterChanges(TChangeLink* Link)
 
 void TCustomImageList::Changed()
 {
-  if (OnChange)
-    OnChange(this);
+  if (!RaiseEvent(EventHoldsOf(this), OnChange, this))
+    return;
   // A link's handler may let another link go: the list is walked by copy.
   const std::vector<TChangeLink*> Links = FLinks;
   for (TChangeLink* Link : Links)

@@ -209,8 +209,7 @@ void TMenuItem::Click()
     return;
   if (FAutoCheck)
     SetChecked(!FChecked);
-  if (OnClick)
-    OnClick(this);
+  RaiseEvent(EventHoldsOf(this), OnClick, this);
 }
 
 TComponent* TMenuItem::GetParentComponent() const
@@ -413,8 +412,8 @@ TPopupMenu::~TPopupMenu() = default;
 
 void TPopupMenu::Popup(Integer X, Integer Y)
 {
-  if (OnPopup)
-    OnPopup(this);
+  if (!RaiseEvent(EventHoldsOf(this), OnPopup, this))
+    return;
   if (PopupHook()) {
     if (TMenuItem* Item = PopupHook()(this))
       Item->Click();

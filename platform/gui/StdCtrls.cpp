@@ -631,8 +631,8 @@ void TCustomEdit::CNCommand(TMessage& M)
 
 void TCustomEdit::Change()
 {
-  if (OnChange && !ComponentState().Contains(csLoading))
-    OnChange(this);
+  if (!ComponentState().Contains(csLoading))
+    RaiseEvent(EventHoldsOf(this), OnChange, this);
 }
 
 void TCustomEdit::SetReadOnly(bool Value)
@@ -1761,15 +1761,14 @@ void TComboBox::UserSelected(Integer Index)
 void TComboBox::Select()
 {
   if (OnSelect)
-    OnSelect(this);
+    RaiseEvent(EventHoldsOf(this), OnSelect, this);
   else
     Change();
 }
 
 void TComboBox::Change()
 {
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(EventHoldsOf(this), OnChange, this);
 }
 
 TCaption TComboBox::GetText() const
@@ -1850,7 +1849,7 @@ void TComboBox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State
   if (State.Contains(odSelected))
     FCanvas->Font()->SetColor(clHighlightText);
   if (OnDrawItem) {
-    OnDrawItem(this, Index, Rect, State);
+    RaiseEvent(EventHoldsOf(this), OnDrawItem, this, Index, Rect, State);
   } else {
     FCanvas->FillRect(Rect);
     if (Index >= 0 && Index < FItems->Count())
@@ -2115,14 +2114,12 @@ void TScrollBar::UserAction(int Action)
 
 void TScrollBar::Scroll(TScrollCode ScrollCode, Integer& ScrollPos)
 {
-  if (OnScroll)
-    OnScroll(this, ScrollCode, ScrollPos);
+  RaiseEvent(EventHoldsOf(this), OnScroll, this, ScrollCode, ScrollPos);
 }
 
 void TScrollBar::Change()
 {
-  if (OnChange)
-    OnChange(this);
+  RaiseEvent(EventHoldsOf(this), OnChange, this);
 }
 
 void TScrollBar::SetKind(TScrollBarKind Value)

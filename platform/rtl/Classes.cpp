@@ -1201,24 +1201,22 @@ Integer TStringList::CompareStrings(const String& S1, const String& S2) const
 
 void TStringList::Changed()
 {
-  if (UpdateCount() == 0 && OnChange)
-    OnChange(this);
+  if (UpdateCount() == 0)
+    RaiseEvent(this, OnChange, this);
 }
 
 void TStringList::Changing()
 {
-  if (UpdateCount() == 0 && OnChanging)
-    OnChanging(this);
+  if (UpdateCount() == 0)
+    RaiseEvent(this, OnChanging, this);
 }
 
 void TStringList::SetUpdateState(bool Updating)
 {
-  if (Updating) {
-    if (OnChanging)
-      OnChanging(this);
-  } else if (OnChange) {
-    OnChange(this);
-  }
+  if (Updating)
+    RaiseEvent(this, OnChanging, this);
+  else
+    RaiseEvent(this, OnChange, this);
 }
 
 // ---------------------------------------------------------------------------

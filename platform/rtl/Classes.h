@@ -2,6 +2,7 @@
 // collections, and the component streams that form descriptions are made of.
 #pragma once
 
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/TypInfo.h"
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -115,6 +117,9 @@ class TPersistent : public TObject {
 public:
   TPersistent() = default;
   ~TPersistent() override;
+  // Deleted under a call that holds it (a handler freeing its sender, its
+  // form, its column or its dataset), it goes once the outermost such call ends.
+  void operator delete(TPersistent* Obj, std::destroying_delete_t) { DeleteWhenLetGo(Obj); }
 
   // Copies Source into this object; a class that cannot takes it to Source's
   // AssignTo, and EConvertError "Cannot assign a %s to a %s" ends the chain.

@@ -2,6 +2,7 @@
 // "TPF0"): components, published and defined properties, collections.
 #include "platform/rtl/Classes.h"
 
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <cmath>
@@ -906,21 +907,23 @@ TComponent* TReader::ReadComponent(TComponent* Component)
   TComponent* Result = Component;
   bool Created = false;
   if (!Result) {
+    // The reader and the root it fills go on after the handlers below.
+    const TEventHolds Holds(this, nullptr, FOwner, nullptr);
     if (Flags.Contains(ffInherited)) {
       if (FOwner)
         Result = FOwner->FindComponent(Name);
-      if (!Result && OnAncestorNotFound)
-        OnAncestorNotFound(this, Name, GetClass(ClassName), Result);
+      if (!Result && !RaiseEvent(Holds, OnAncestorNotFound, this, Name, GetClass(ClassName), Result))
+        Abort();
       if (!Result)
         Error(QStringLiteral("Ancestor for '%1' not found").arg(Name));
     } else {
       TClass C = GetClass(ClassName);
-      if (OnFindComponentClass)
-        OnFindComponentClass(this, ClassName, C);
+      if (!RaiseEvent(Holds, OnFindComponentClass, this, ClassName, C))
+        Abort();
       if (!C)
         Error(QStringLiteral("Class %1 not found").arg(ClassName));
-      if (OnCreateComponent)
-        OnCreateComponent(this, C, Result);
+      if (!RaiseEvent(Holds, OnCreateComponent, this, C, Result))
+        Abort();
       if (!Result) {
         if (!C->CreateComponent)
           Error(QStringLiteral("Cannot create an instance of %1").arg(ClassName));

@@ -139,6 +139,11 @@ void DeleteWhenLetGo(TObject* Obj)
 {
   if (!Obj)
     return;
+  // Already waiting (its parent or owner freed it again meanwhile): it
+  // still goes once, at the end.
+  if (TLibraryCall::Running() && !NoCalls() &&
+      std::find(WaitingFrees().begin(), WaitingFrees().end(), Obj) != WaitingFrees().end())
+    return;
   if (TLibraryCall::Running() && THeldObject::Holds(Obj)) {
     // Gone for everyone but the calls that hold it, as after any delete.
     if (auto* Item = dynamic_cast<TCollectionItem*>(Obj))

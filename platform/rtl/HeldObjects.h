@@ -78,10 +78,11 @@ private:
   THeldObject FHeld;
 };
 
-// The destroying delete of the classes a handler may free under the call
-// that raised it (grids, bars, datasets): frees Obj now, or, while a library
-// call holds it, lets its collection or owner go of it now and frees it at
-// the end of the outermost call.
+// The destroying delete of the persistent classes (components, collection
+// items, lists), any of which a handler may free under the call that raised
+// it: frees Obj now, or, while a library call holds it, lets its collection
+// or owner go of it now and frees it at the end of the outermost call. One
+// already waiting waits on: its parent or owner freeing it again frees nothing.
 void DeleteWhenLetGo(TObject* Obj);
 
 // What the caller of a handler goes on with after it: the sender, and

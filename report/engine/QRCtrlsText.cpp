@@ -410,7 +410,11 @@ void TQRCustomLabel::PrintLines(TCanvas* ACanvas, Extended L, Extended T, Extend
   bool Restore = false;
   if (OnPrint) {
     String V = FPrintCaption;
-    OnPrint(this, V);
+    // A handler that freed the label, its report or what the report reads ends the run.
+    if (!RaiseEvent(ReportPartHolds(this, Report), OnPrint, this, V)) {
+      StopRunAfterHandler(Report);
+      return;
+    }
     // The handler may have changed the font or the size.
     ACanvas->Font()->Assign(Font());
     H = Size()->Height();

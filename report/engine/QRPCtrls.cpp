@@ -307,8 +307,10 @@ void TQRPGrid::PrintRule(TCanvas* C, bool Horizontal, Integer X1, Integer Y1, In
   bool Done = false;
   bool UseBmp = false;
   // The handler receives the rule's two ends in device pixels.
-  if (OnDrawLine)
-    OnDrawLine(this, X1, Y1, X2, Y2, C, FLinebmp.get(), Done, UseBmp);
+  if (!RaiseEvent(ReportPartHolds(this, ParentReport()), OnDrawLine, this, X1, Y1, X2, Y2, C, FLinebmp.get(), Done, UseBmp)) {
+    StopRunAfterHandler(ParentReport());
+    return;
+  }
   if (UseBmp) {
     if (Draw)
       C->Draw(X1, Y1, FLinebmp.get());
@@ -409,8 +411,10 @@ void TQRPGrid::Print(Integer OfsX, Integer OfsY)
           Back.SetBounds(R.Left, R.Top, RoundPInt(CW[Col] * Job.XFactor()), RoundPInt(RH[Row] * Job.YFactor()));
           Filter->AcceptGraphic(R.Left, R.Top, &Back);
         }
-        if (OnPrintImage && Draw)
-          OnPrintImage(this, Col, Row, R, C);
+        if (Draw && !RaiseEvent(ReportPartHolds(this, ParentReport()), OnPrintImage, this, Col, Row, R, C)) {
+          StopRunAfterHandler(ParentReport());
+          return;
+        }
         TGraphic* G = Cell->Picture ? Cell->Picture->Graphic() : nullptr;
         if (G && !G->Empty()) {
           // The offsets and the picture's size are screen pixels.
@@ -508,8 +512,10 @@ void TQRPGrid::PrintTexts(TCanvas* C, Extended L, Extended T, Extended ox, Exten
           TY += VA == vaCenter ? Slack / (Job.YFactor() * 2) : Slack / Job.YFactor();
         }
         if (Draw) {
-          if (OnPaintCell)
-            OnPaintCell(this, Col, Row, Clip, C);
+          if (!RaiseEvent(ReportPartHolds(this, ParentReport()), OnPaintCell, this, Col, Row, Clip, C)) {
+            StopRunAfterHandler(ParentReport());
+            return;
+          }
           C->Brush()->Assign(Cell->Brush.get());
           C->Font()->Assign(F);
           // Measuring selects the font into the device before the raw call.
@@ -546,7 +552,10 @@ void TQRPGrid::PrintTexts(TCanvas* C, Extended L, Extended T, Extended ox, Exten
         }
       } else if (OnDrawCell && Draw) {
         TRect R(Job.XPos(X - 2), Job.YPos(Y), Job.XPos(X + CWd - 5), Job.YPos(Y + CHt - 4));
-        OnDrawCell(this, Col, Row, R, C);
+        if (!RaiseEvent(ReportPartHolds(this, ParentReport()), OnDrawCell, this, Col, Row, R, C)) {
+          StopRunAfterHandler(ParentReport());
+          return;
+        }
       }
       Y += CHt;
     }

@@ -752,8 +752,9 @@ bool TQRStandardPreview::HookHandled(TStandPrevEventType EventType, const String
   if (!FCurrentReport || !FCurrentReport->OnStandPrevEvent)
     return false;
   bool Handled = false;
-  FCurrentReport->OnStandPrevEvent(this, EventType, Name, Handled);
-  return Handled;
+  // A preview or report its handler freed does nothing more.
+  return !RaiseEvent(FCurrentReport->EventHolds(this), FCurrentReport->OnStandPrevEvent, this, EventType, Name, Handled) ||
+         Handled;
 }
 
 // A report limited to so many preview pages stops once they are stored.
@@ -860,9 +861,9 @@ void TQRStandardPreview::ReportMouseEvent(bool Click, Integer X, Integer Y)
   TPageItemRec* Item = Page->HitTest(px, py);
   if (Click) {
     if (Item)
-      Report->OnStandPrevMouseEvent(Report, meMouseClick, Item);
+      RaiseEvent(Report->EventHolds(), Report->OnStandPrevMouseEvent, Report, meMouseClick, Item);
   } else {
-    Report->OnStandPrevMouseEvent(Report, Item ? meMouseOver : meMouseOut, Item);
+    RaiseEvent(Report->EventHolds(), Report->OnStandPrevMouseEvent, Report, Item ? meMouseOver : meMouseOut, Item);
   }
 }
 

@@ -44,12 +44,11 @@ bool TQRPrintDialog::Execute()
   Data.MinPage = FMinPage & 0xFFFF;
   Data.MaxPage = FMaxPage & 0xFFFF;
   Data.Copies = FCopies;
-  if (OnShow)
-    OnShow(this);
+  // A dialog or printer its handlers freed applies nothing.
+  if (!RaiseEvent(EventHoldsOf(this), OnShow, this))
+    return false;
   const bool Accepted = ExecutePrintDialog(Data);
-  if (OnClose)
-    OnClose(this);
-  if (!Accepted)
+  if (!RaiseEvent(EventHoldsOf(this), OnClose, this) || !Accepted)
     return false;
   if (FPrinter) {
     if (Data.PrinterIndex >= 0 && Data.PrinterIndex != FPrinter->PrinterIndex())

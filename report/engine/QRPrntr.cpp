@@ -856,9 +856,7 @@ void TPrinterSettings::ReadSettings()
   }
   try {
     bool Cancel = false;
-    if (OnGetPrinterSettings)
-      OnGetPrinterSettings(this, Cancel, &*FDevMode);
-    if (Cancel)
+    if (!RaiseEvent(this, OnGetPrinterSettings, this, Cancel, &*FDevMode) || Cancel)
       return;
     const TDeviceMode& M = *FDevMode;
     FPixelsPerX = FPrinter->PixelsPerInchX();
@@ -920,9 +918,7 @@ void TPrinterSettings::ApplySettings()
   if (M.Fields & DM_COLOR)
     M.Color = ColorOption;
   bool Cancel = false;
-  if (OnApplyPrinterSettings)
-    OnApplyPrinterSettings(this, Cancel, &M);
-  if (!Cancel)
+  if (RaiseEvent(this, OnApplyPrinterSettings, this, Cancel, &M) && !Cancel)
     FPrinter->SetDeviceMode(M);
 }
 
@@ -1098,8 +1094,8 @@ void TQRPrinter::SetShowingPreview(bool Value)
   if (FShowingPreview && !Value) {
     if (FStatus == mpBusy)
       Cancel();
-    if (AfterPreview)
-      AfterPreview(this);
+    if (!RaiseEvent(EventHolds(), AfterPreview, this))
+      return;
   }
   FShowingPreview = Value;
 }
@@ -1247,8 +1243,8 @@ void TQRPrinter::EndDoc()
   LetMessagesRun();
   if (FDestination == qrdMetafile)
     FPageList->Finish();
-  else if (AfterPrint)
-    AfterPrint(this);
+  else
+    RaiseEvent(EventHolds(), AfterPrint, this);
 }
 
 void TQRPrinter::AbortDoc()
@@ -1453,8 +1449,8 @@ void TQRPrinter::Print()
   }
   Finally();
   if (Rep) {
-    if (Rep->AfterPrint)
-      Rep->AfterPrint(Rep);
+    if (!RaiseEvent(Rep->EventHolds(), Rep->AfterPrint, Rep))
+      return;
     Rep->PrinterSettings()->FirstPage = 0;
     Rep->PrinterSettings()->LastPage = 0;
   }
@@ -1498,7 +1494,7 @@ void TQRPrinter::PrintMetafileDirect(const String& /*FileName*/, Integer FromPag
 void TQRPrinter::Preview()
 {
   if (OnPreview) {
-    OnPreview(this);
+    RaiseEvent(EventHolds(), OnPreview, this);
     return;
   }
   const std::unique_ptr<TQRPreviewInterface> Interface = QRPreviewInterfaceClass()();
@@ -1508,7 +1504,7 @@ void TQRPrinter::Preview()
 void TQRPrinter::PreviewModal()
 {
   if (OnPreview) {
-    OnPreview(this);
+    RaiseEvent(EventHolds(), OnPreview, this);
     return;
   }
   const std::unique_ptr<TQRPreviewInterface> Interface = QRPreviewInterfaceClass()();
@@ -1531,7 +1527,7 @@ bool TQRPrinter::CanExportStored(const String& Extension) const
 void TQRPrinter::ExportToFilter(TQRExportFilter* aFilter)
 {
   if (OnExportToFilter) {
-    OnExportToFilter(aFilter);
+    RaiseEvent(EventHolds(), OnExportToFilter, aFilter);
     return;
   }
   // No report to run again (pages loaded from a file): the stored pages go

@@ -578,6 +578,8 @@ public:
   void SetReportLoaded(bool Value) { FReportLoaded = Value; }
   TComponent* ParentReport() const { return FParentReport; }
   void SetParentReport(TComponent* Value) { FParentReport = Value; }
+  // What the caller of the job's handler goes on with: the job and its report.
+  TEventHolds EventHolds() const { return TEventHolds(this, FParentReport, nullptr, nullptr); }
   TQRPageList* PageList() const { return FPageList.get(); }
   TWinControl* PreviewControl() const { return FPreviewControl; }
   void SetPreviewControl(TWinControl* Value) { FPreviewControl = Value; }

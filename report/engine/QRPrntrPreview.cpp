@@ -119,8 +119,7 @@ void TQRPreview::QRPrinterFreed(TQRPrinter* Job)
   FPageNumber = 1;
   FPreviewImage->SetQRPrinter(nullptr);
   FPreviewImage->SetPageNumber(1);
-  if (OnQRPrinterFreed)
-    OnQRPrinterFreed(this);
+  RaiseEvent(EventHoldsOf(this), OnQRPrinterFreed, this);
 }
 
 void TQRPreview::SetPageNumber(Integer Value)
@@ -141,8 +140,7 @@ void TQRPreview::WndProc(TMessage& Message)
       const Integer Page = Integer(Message.WParam & 0xFFFF);
       if (Page == FPageNumber)
         UpdateImage();
-      if (OnPageAvailable)
-        OnPageAvailable(this, Page);
+      RaiseEvent(EventHoldsOf(this), OnPageAvailable, this, Page);
     } catch (const Exception&) {
       // A page that cannot be shown now is shown by the next message.
     }
@@ -155,8 +153,7 @@ void TQRPreview::WndProc(TMessage& Message)
   }
   if (Message.Msg == CM_QRPROGRESSUPDATE) {
     try {
-      if (OnProgressUpdate)
-        OnProgressUpdate(this, Integer(Message.WParam & 0xFFFF));
+      RaiseEvent(EventHoldsOf(this), OnProgressUpdate, this, Integer(Message.WParam & 0xFFFF));
     } catch (const Exception&) {
       // Progress is only shown; a failure to show it is no failure of the run.
     }

@@ -940,6 +940,7 @@ void QRCopyJobChoices(const TQRPrinterSettings& S, TQRPrinter& Job)
 
 void TCustomQRReport::CreateReport(bool Continuing)
 {
+  const THoldingCall Holding(this);
   // A background run was marked busy by the GUI thread that started it.
   const bool Background = FBackgroundRun.exchange(false);
   if ((!FAvailable && !Background) || !FQRPrinter)
@@ -991,8 +992,10 @@ void TCustomQRReport::CreateReport(bool Continuing)
         Img->Name() == FBackgroundImage)
       FBackgroundcontrol = Img;
   bool PrintReport = true;
-  if (BeforePrint && !ComponentState().Contains(csDesigning))
-    BeforePrint(this, PrintReport);
+  if (!ComponentState().Contains(csDesigning) && !RaiseEvent(EventHolds(), BeforePrint, this, PrintReport)) {
+    Cancel();
+    return;
+  }
   if (!PrintReport)
     return;
 
@@ -1167,8 +1170,10 @@ void TCustomQRReport::NewPage(bool printHeaders)
   }
   const TQRPage& P = *FPage;
   FCurrentY = RoundInt(P.TopMargin());
-  if (OnStartPage && !ComponentState().Contains(csDesigning))
-    OnStartPage(this);
+  if (!ComponentState().Contains(csDesigning) && !RaiseEvent(EventHolds(), OnStartPage, this)) {
+    Cancel();
+    return;
+  }
   TCanvas* C = FQRPrinter->Canvas();
   if (FBackgroundColor != TColor(0xFFFFFF) && C) {
     const TRect R(0, 0, RoundInt(P.Width() * FQRPrinter->XFactor()), RoundInt(P.Length() * FQRPrinter->YFactor()));
@@ -1242,8 +1247,10 @@ void TCustomQRReport::EndPage()
     if (!(FLastPage && !FOptions.Contains(TQRReportOption::LastPageFooter)))
       PrintBand(FBands->PageFooterBand());
     PrintReportControls();
-    if (OnEndPage && !ComponentState().Contains(csDesigning))
-      OnEndPage(this);
+    if (!ComponentState().Contains(csDesigning) && !RaiseEvent(EventHolds(), OnEndPage, this)) {
+      Cancel();
+      return;
+    }
   }
   if (UsePreviewLinks && FPendingLinkPage)
     FPageLinkInfoList->addPageRec(FPendingLinkPage.release());
@@ -1275,14 +1282,8 @@ bool TCustomQRReport::NewPrinterObject()
   RetireJob();
   FQRPrinter = TQRJobPtr(new TQRPrinter(this));
   FQRPrinter->SetClient(Client);
-  FQRPrinter->AfterPreview = [this](TObject*) {
-    if (AfterPreview)
-      AfterPreview(this);
-  };
-  FQRPrinter->AfterPrint = [this](TObject*) {
-    if (AfterPrint)
-      AfterPrint(this);
-  };
+  FQRPrinter->AfterPreview = [this](TObject*) { RaiseEvent(EventHolds(), AfterPreview, this); };
+  FQRPrinter->AfterPrint = [this](TObject*) { RaiseEvent(EventHolds(), AfterPrint, this); };
   return true;
 }
 
@@ -1300,6 +1301,8 @@ void TCustomQRReport::SetupPreviewJob()
 
 void TCustomQRReport::Prepare()
 {
+  // A handler freeing the report (or its form) meanwhile: it goes once the run has ended.
+  const THoldingCall Holding(this);
   if (!NewPrinterObject() || FQRPrinter->ShowingPreview())
     return;
   SetupPreviewJob();
@@ -1311,8 +1314,8 @@ void TCustomQRReport::Prepare()
 // be done here.
 bool TCustomQRReport::BeginPreview(bool Modal)
 {
-  if (BeforePreview)
-    BeforePreview(this);
+  if (!RaiseEvent(EventHolds(), BeforePreview, this))
+    return false;
   if (!Modal)
     QRProcessMessages();
   if (FCreateInBGThread) {
@@ -1343,8 +1346,10 @@ bool TCustomQRReport::GenerateForPreview()
     return false;
   }
   FQRPrinter->SetReportLoaded(true);
-  if (OnPreviewShowing)
-    OnPreviewShowing(this);
+  if (!RaiseEvent(EventHolds(), OnPreviewShowing, this)) {
+    DropPreviewJob();
+    return false;
+  }
   if (FCancelled && !FQRPrinter->ShowingPreview()) {
     FQRPrinter.reset();
     return false;
@@ -1363,6 +1368,7 @@ void TCustomQRReport::DropPreviewJob()
 
 void TCustomQRReport::Preview()
 {
+  const THoldingCall Holding(this);
   if (FQRPrinter && FQRPrinter->ShowingPreview())
     return;
   if (!BeginPreview(false))
@@ -1376,6 +1382,7 @@ void TCustomQRReport::Preview()
 
 void TCustomQRReport::PreviewModal()
 {
+  const THoldingCall Holding(this);
   if (BeginPreview(true) && GenerateForPreview())
     FQRPrinter->PreviewModal();
 }
@@ -1396,6 +1403,7 @@ void TCustomQRReport::PreviewInThread(bool Modal)
 
 void TCustomQRReport::Print()
 {
+  const THoldingCall Holding(this);
   if (auto* Composite = dynamic_cast<TQRCompositeReport*>(ParentComposite)) {
     Composite->Print();
     return;
@@ -1415,10 +1423,7 @@ void TCustomQRReport::Print()
     Restore();
     return;
   }
-  FQRPrinter->AfterPrint = [this](TObject*) {
-    if (AfterPrint)
-      AfterPrint(this);
-  };
+  FQRPrinter->AfterPrint = [this](TObject*) { RaiseEvent(EventHolds(), AfterPrint, this); };
   FQRPrinter->SetDestination(qrdPrinter);
   try {
     const TQRProgressScope Progress(FQRPrinter.get(), FShowProgress, qrprogresstext::Text(qrprogresstext::PrintingProgress));
@@ -1443,11 +1448,10 @@ void TCustomQRReport::PrintBackground()
 
 void TCustomQRReport::ExportToFilter(TQRExportFilter* AFilter)
 {
+  const THoldingCall Holding(this);
   SetZoom(100);
   bool Handled = false;
-  if (OnExport)
-    OnExport(this, Handled);
-  if (Handled || !FAvailable || RunningInBackground())
+  if (!RaiseEvent(EventHolds(), OnExport, this, Handled) || Handled || !FAvailable || RunningInBackground())
     return;
   SetExportFilter(AFilter);
   AFilter->SetOwner(this);
@@ -1499,8 +1503,9 @@ void TCustomQRReport::PrinterSetup() { SetTag(QRReportPrinterSetup(this) ? 0 : 1
 
 void TCustomQRReport::PreviewXML(bool Modal)
 {
-  if (BeforePreview)
-    BeforePreview(this);
+  const THoldingCall Holding(this);
+  if (!RaiseEvent(EventHolds(), BeforePreview, this))
+    return;
   if (!QRXPreviewInterfaceClass())
     throw EQRError(QStringLiteral("No XML document viewer is installed; the report cannot be shown as a document"));
   TQRXPreviewSettings S;
@@ -1519,8 +1524,7 @@ void TCustomQRReport::PreviewXML(bool Modal)
 void TCustomQRReport::FirePrevXEvent(TObject* Sender, TPrevEventType eventNum, const String& cName,
                                      const String& CText, Integer rec)
 {
-  if (OnPrevXEvent)
-    OnPrevXEvent(Sender, eventNum, cName, CText, rec);
+  RaiseEvent(EventHolds(Sender), OnPrevXEvent, Sender, eventNum, cName, CText, rec);
 }
 
 void TCustomQRReport::SetHideBands(bool Value)
@@ -1538,6 +1542,23 @@ void TCustomQRReport::SetRotateBands(Integer Value)
   FRotateBands = Value;
   RebuildBandList();
   SetBandValues();
+}
+
+TEventHolds TCustomQRReport::EventHolds(const TObject* Sender)
+{
+  const auto* Report = dynamic_cast<const TQRReport*>(this);
+  return TEventHolds(Sender ? Sender : this, this, EventHoldsOf(this).Form, Report ? Report->DataSet() : nullptr);
+}
+
+TEventHolds ReportPartHolds(TControl* Part, TCustomQRReport* Report)
+{
+  return Report ? Report->EventHolds(Part) : EventHoldsOf(Part);
+}
+
+void StopRunAfterHandler(TCustomQRReport* Report)
+{
+  if (Report)
+    Report->Cancel();
 }
 
 void TCustomQRReport::Cancel()

@@ -562,6 +562,8 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+  TEventHolds NeedDataHolds();
+
   TDataSet* FDataSet = nullptr;
   TQRCustomBand* FDetail = nullptr;
   TQRCustomBand* FFooter = nullptr;
@@ -861,6 +863,10 @@ public:
   // This report's part of a composite report's export into pQRPrinter.
   void ExportComposite(TQRExportFilter* AFilter, TQRPrinter* pQRPrinter);
   void Cancel();
+  // What the caller of a handler of the report or of one of its parts goes
+  // on with: the sender (else the report), the report, its form and its
+  // dataset.
+  TEventHolds EventHolds(const TObject* Sender = nullptr);
   // Waits for a background run to end (the GUI thread's part of it); an
   // error that ended the run is raised here.
   void WaitForBackground();
@@ -1284,6 +1290,14 @@ protected:
 // The composite report: several reports printed, previewed or exported as
 // one job with one page numbering.
 
+// What a part of a report (a band, a printable) goes on with after its
+// handler: the part, its report, the report's form and dataset; the part
+// alone when it stands in no report.
+TEventHolds ReportPartHolds(TControl* Part, TCustomQRReport* Report);
+// A handler freed what a run of Report goes on with: the run stops as a
+// cancelled one.
+void StopRunAfterHandler(TCustomQRReport* Report);
+
 class TQRCompositeReport;
 using TCompositeEvent = std::function<void(TObject* Sender, TObject* Report, Integer reportNumber)>;
 
@@ -1348,6 +1362,7 @@ protected:
   void RunReports();
   // Clears the list, asks for the reports and marks them as parts.
   bool AddReports();
+  TEventHolds ReportHolds(TQRReport* Report);
   // Runs every report into the job; Export names the filter of an export.
   void RunEach(TQRExportFilter* Export);
   // The temporary report that stands for the job in print and preview.

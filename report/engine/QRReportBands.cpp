@@ -452,8 +452,11 @@ void TQRCustomBand::Print()
   if (Job.Cancelled() && Job.Destination() == qrdPrinter)
     return;
   bool PrintIt = FEnabled;
-  if (FEnabled && BeforePrint && !Designing(this) && !suppressBeforePrint)
-    BeforePrint(this, PrintIt);
+  // A handler that freed the band, the report, its form or its dataset ends the run.
+  if (FEnabled && !Designing(this) && !suppressBeforePrint && !RaiseEvent(R.EventHolds(this), BeforePrint, this, PrintIt)) {
+    R.Cancel();
+    return;
+  }
   if (!PrintIt) {
     if (!FEnabled && FNotifyController)
       FNotifyController->NotifyClients(0);
@@ -530,8 +533,10 @@ void TQRCustomBand::Print()
       PrintControls();
     ExportPlaceholder();
   }
-  if (AfterPrint && !Designing(this))
-    AfterPrint(this, PrintIt);
+  if (!Designing(this) && !RaiseEvent(R.EventHolds(this), AfterPrint, this, PrintIt)) {
+    R.Cancel();
+    return;
+  }
   PrintChild(false);
   SplitFlag = false;
 }
@@ -819,6 +824,15 @@ void TQRController::PrintEmpty()
     FParentReport->PrintBand(FFooter);
 }
 
+// What the run goes on with after OnNeedData: the band or report that asks,
+// the report, its form and this controller's dataset.
+TEventHolds TQRController::NeedDataHolds()
+{
+  TEventHolds Holds = FParentReport->EventHolds(FSelfCheck);
+  Holds.DataSet = FDataSet;
+  return Holds;
+}
+
 void TQRController::Execute()
 {
   TCustomQRReport* Report = FParentReport;
@@ -850,8 +864,9 @@ void TQRController::Execute()
     MoreData = !FDataSet->Eof();
     if (!MoreData && FPrintIfEmpty)
       PrintEmpty();
-  } else if (!Designing(Report)) {
-    OnNeedData(FSelfCheck, MoreData);
+  } else if (!Designing(Report) && !RaiseEvent(NeedDataHolds(), OnNeedData, FSelfCheck, MoreData)) {
+    Report->Cancel();
+    return;
   }
   FDetailNumber = 0;
   if (FDetail)
@@ -881,8 +896,10 @@ void TQRController::Execute()
       MoreData = !FDataSet->Eof();
     } else {
       MoreData = false;
-      if (!Designing(Report))
-        OnNeedData(FSelfCheck, MoreData);
+      if (!Designing(Report) && !RaiseEvent(NeedDataHolds(), OnNeedData, FSelfCheck, MoreData)) {
+        Report->Cancel();
+        break;
+      }
     }
     if (CheckGroups()) {
       // Footers print with the last record of the ending group current.

@@ -90,6 +90,13 @@ void TQRCompositeReport::CopyPrinterSettings()
   Job.SetTitle(FReportTitle);
 }
 
+// What the run goes on with after a handler: the composite, the report it
+// runs, the composite's form and the report's dataset.
+TEventHolds TQRCompositeReport::ReportHolds(TQRReport* Report)
+{
+  return TEventHolds(this, Report, EventHoldsOf(this).Form, Report->DataSet());
+}
+
 bool TQRCompositeReport::AddReports()
 {
   for (TQRReport* R : FReports)
@@ -97,8 +104,8 @@ bool TQRCompositeReport::AddReports()
   FReports.clear();
   if (auto* Parent = dynamic_cast<TWinControl*>(Owner()); Parent && aWinControl)
     aWinControl->SetParent(Parent);
-  if (OnAddReports)
-    OnAddReports(this);
+  if (!RaiseEvent(EventHoldsOf(this), OnAddReports, this))
+    return false;
   for (TQRReport* R : FReports) {
     R->FreeNotification(this);
     R->ParentComposite = this;
@@ -167,20 +174,24 @@ void TQRCompositeReport::RunEach(TQRExportFilter* Export)
       ScopeExit RestoreTag([&] { R->SetTag(Tag); });
       if (I + 1 == FReports.size())
         R->SetTag(999);
-      if (OnStartReport)
-        OnStartReport(this, R, Integer(I));
+      // A handler that freed the composite, this report, its form or its
+      // dataset ends the run as a cancelled one.
+      if (!RaiseEvent(ReportHolds(R), OnStartReport, this, R, Integer(I))) {
+        Cancelled = true;
+        break;
+      }
       if (Export)
         R->ExportComposite(Export, Job);
       else
         R->CreateReport(true);
-      if (R->AfterPrint)
-        R->AfterPrint(R);
-      if (R->Cancelled()) {
+      if (!RaiseEvent(ReportHolds(R), R->AfterPrint, R) || R->Cancelled()) {
         Cancelled = true;
         break;
       }
-      if (OnFinished)
-        OnFinished(R);
+      if (!RaiseEvent(ReportHolds(R), OnFinished, R)) {
+        Cancelled = true;
+        break;
+      }
       Y = R->CurrentY();
       Column = R->CurrentColumn();
       Pages = R->PageNumber();
@@ -214,14 +225,15 @@ void TQRCompositeReport::RunReports()
     FQRPrinter->BeginDoc();
     RunEach(nullptr);
   }
-  if (OnFinished)
-    OnFinished(this);
+  RaiseEvent(EventHoldsOf(this), OnFinished, this);
 }
 
 void TQRCompositeReport::Prepare()
 {
   if (FGenerating)
     return;
+  // A handler freeing the composite or one of its reports: it goes once the run has ended.
+  const THoldingCall Holding(this);
   FQRPrinter = TQRJobPtr(new TQRPrinter(nullptr));
   FQRPrinter->SetDestination(qrdMetafile);
   RunReports();
@@ -273,6 +285,8 @@ void TQRCompositeReport::Print()
 {
   if (FGenerating)
     return;
+  // A handler freeing the composite or one of its reports: it goes once the run has ended.
+  const THoldingCall Holding(this);
   TQRJobPtr Kept = std::move(FQRPrinter);
   ScopeExit Restore([&] { FQRPrinter = std::move(Kept); });
   if (!AddReports())
@@ -290,6 +304,8 @@ void TQRCompositeReport::Preview()
 {
   if (FGenerating)
     return;
+  // A handler freeing the composite or one of its reports: it goes once the run has ended.
+  const THoldingCall Holding(this);
   TQRJobPtr Kept = std::move(FQRPrinter);
   if (!AddReports()) {
     FQRPrinter = std::move(Kept);
@@ -306,8 +322,8 @@ void TQRCompositeReport::Preview()
   FQRPrinter->SetMaster(aWinControl);
   if (First->OnPreview)
     FQRPrinter->OnPreview = First->OnPreview;
-  if (OnCompositePreview)
-    OnCompositePreview(this, this, Integer(FReports.size()));
+  if (!RaiseEvent(EventHoldsOf(this), OnCompositePreview, this, this, Integer(FReports.size())))
+    return;
   FQRPrinter->OnExportToFilter = [this](TQRExportFilter* F) { ExportToFilter(F); };
   FQRPrinter->SetDestination(qrdMetafile);
   FQRPrinter->Preview();
@@ -343,6 +359,7 @@ void TQRCompositeReport::ExportToFilter(TQRExportFilter* AFilter)
 {
   if (FGenerating)
     return;
+  const THoldingCall Holding(this);
   TQRJobPtr Kept = std::move(FQRPrinter);
   FQRPrinter = TQRJobPtr(new TQRPrinter(this));
   ScopeExit Restore([&] {
@@ -362,8 +379,7 @@ void TQRCompositeReport::ExportToFilter(TQRExportFilter* AFilter)
     RunEach(AFilter);
   }
   FQRPrinter.reset();
-  if (OnFinished)
-    OnFinished(this);
+  RaiseEvent(EventHoldsOf(this), OnFinished, this);
 }
 
 void TQRCompositeReport::PrinterSetup()

@@ -1009,8 +1009,7 @@ String TQRXDocument::GetHint(const String& cName) const
 
 void TQRXDocument::FireEvent(TPrevEventType eventNum, const String& cName, const String& CText, Integer rec)
 {
-  if (OnViewerEvent)
-    OnViewerEvent(eventNum, cName, CText, rec);
+  RaiseEvent(EventHoldsOf(this), OnViewerEvent, eventNum, cName, CText, rec);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,8 @@ published event (.Event("Name", &Class::Member)) or a member held as a
 handler (a std::function, a T...Event/Proc/Func/Callback/Handler, a function
 pointer). A call of one fails: by its name, through a copy or a reference in
 a local (whatever the local is named), through std::invoke or std::apply, or
-through std::bind. Naming it as RaiseEvent's handler argument is the one way.
+through std::bind, or through a member pointer to a handler. Naming it as
+RaiseEvent's handler argument is the one way.
 """
 import os
 import re
@@ -20,19 +21,15 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import destructor_calls as dc  # noqa: E402
 
-# The sources whose events are raised only through RaiseEvent: the grid's
-# paint, its group rows and footers, the grouping, and the memory table's
-# view and notifications.
-CHECKED = ("gridlib/dbgrid/DBGridEhPaint.cpp", "gridlib/dbgrid/DBGridEhGroupRows.cpp",
-           "gridlib/dbgrid/DBGridEhGrouping.cpp", "gridlib/dbgrid/DBGridEhGroupingFooters.cpp",
-           "gridlib/memtable/MemTableEhView.cpp")
+# The folders whose events are raised only through RaiseEvent.
+CHECKED = ("platform/", "report/")
 # The one way: its own body calls the handler it is given.
 RAISER = "RaiseEvent"
 REGISTERED = re.compile(r"\.Event\(\s*\"\w+\"\s*,\s*&[\w:]+::(\w+)\s*\)")
 
 
 def checked(path):
-    return path in CHECKED
+    return path.startswith(CHECKED)
 
 
 def handler_names(files):
@@ -85,6 +82,11 @@ def calls(path, src, handlers):
     for m in re.finditer(r"\bstd::(invoke|apply|bind)\s*\(\s*%s(%s)\b" % (member, names), src):
         if not inside(spans, m.start()):
             out.append((line(m.start()), f"{m.group(2)} called through std::{m.group(1)}"))
+    # A handler reached through a member pointer to one: (this->*Handler)(...).
+    pointers = set(re.findall(r"\bT\w*(?:Event|Proc|Func|Callback|Handler)\w*\s+[\w:]+::\*\s*(\w+)", src))
+    for m in re.finditer(r"\(\s*[\w:]+\s*(?:->|\.)\*\s*(\w+)\s*\)\s*\(", src):
+        if m.group(1) in pointers and not inside(spans, m.start()):
+            out.append((line(m.start()), f"a handler called through the member pointer '{m.group(1)}'"))
     # A handler copied or referred to by a local, which is called.
     for m in re.finditer(r"(?:\bauto|\bstd::function<[^;=]*>|\bT\w*(?:Event|Proc|Func|Callback|Handler)\w*)"
                          r"\s*(?:const\s*)?[&*]{0,2}\s*(\w+)\s*(?:=|\{|\()\s*%s(%s)\s*[;})]" % (member, names),
@@ -107,6 +109,8 @@ MUST_CATCH = {
     "a reference in a local": "void TColumnEh::Post() { auto& Fn = OnUpdateData; Fn(this, T, V, U, D); }",
     "std::invoke": "void TColumnEh::Post() { std::invoke(OnUpdateData, this, T, V, U, D); }",
     "a member's handler": "void TGrid::Paint() { Column->OnGetCellParams(this, Column, F, C, S); }",
+    "a member pointer to a handler":
+        "void TDataSet::Run(TDataSetNotifyEvent TDataSet::*Handler) { if (this->*Handler) (this->*Handler)(this); }",
 }
 MAY_PASS = "void TColumnEh::Post() { RaiseEvent(EventHolds(this), OnUpdateData, this, T, V, U, D); }"
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -70,3 +71,58 @@ TEST(HeldObjects, EachThreadHasItsOwnCallsHoldsAndFrees)
 }
 
 } // namespace
+
+namespace {
+
+int ComponentsFreed = 0;
+class TCountedComponent : public TComponent {
+public:
+  using TComponent::TComponent;
+  ~TCountedComponent() override { ++ComponentsFreed; }
+};
+
+}   // namespace
+
+// Any persistent object a call holds waits when deleted plainly: its owner
+// lets go of it at once, and its owner's own free meanwhile, or a second
+// delete, frees it no earlier and no twice.
+TEST(HeldObjects, AHeldComponentDeletedWaitsOnceForTheCallsEnd)
+{
+  struct TCase {
+    const char* Name;
+    bool OwnerFreedMeanwhile;
+    bool DeletedTwice;
+  };
+  for (const TCase C : {TCase{"alone", false, false}, TCase{"its owner freed meanwhile", true, false},
+                        TCase{"deleted twice", false, true}}) {
+    SCOPED_TRACE(C.Name);
+    ComponentsFreed = 0;
+    auto* Owner = new TComponent(nullptr);
+    auto* Held = new TCountedComponent(Owner);
+    {
+      const TEventHolds Holds(Held);
+      bool Kept = true;
+      const std::function<void()> Handler = [&] {
+        delete Held;
+        EXPECT_EQ(ComponentsFreed, 0);
+        EXPECT_EQ(Owner->ComponentCount(), 0);
+        if (C.OwnerFreedMeanwhile) {
+          delete Owner;
+          Owner = nullptr;
+        }
+        if (C.DeletedTwice)
+          delete Held;
+        EXPECT_EQ(ComponentsFreed, 0);
+      };
+      {
+        TLibraryCall Outer;
+        Kept = RaiseEvent(Holds, Handler);
+        EXPECT_FALSE(Kept);
+        EXPECT_EQ(ComponentsFreed, 0);
+      }
+      EXPECT_EQ(ComponentsFreed, 1);
+    }
+    delete Owner;
+    EXPECT_EQ(ComponentsFreed, 1);
+  }
+}

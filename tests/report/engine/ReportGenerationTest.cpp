@@ -604,3 +604,126 @@ TEST(QRReportBackground, AutoSizeLabelsOfAShownLayout)
   ASSERT_FALSE(InBackground.empty());
   EXPECT_EQ(InBackground.back().substr(InBackground.back().find(':')), ":PF@10,277");
 }
+
+namespace {
+
+// Components seen going, and whether a library call was still on the stack
+// then (the run that holds them must have ended first).
+class TGoneWatch : public TComponent {
+public:
+  TGoneWatch() : TComponent(nullptr) {}
+  void Watch(TComponent* C) { C->FreeNotification(this); }
+  int Gone = 0;
+  bool DuringACall = false;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override
+  {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove || AComponent == this)
+      return;
+    ++Gone;
+    DuringACall = DuringACall || TLibraryCall::Running();
+  }
+};
+
+enum class TRunAction { DeleteSender, DeleteReport, DeleteForm, DeleteDataSet, CloseDataSet, Throw };
+
+}   // namespace
+
+// A handler of the report or of one of its bands frees the band, the report,
+// the report's form or its dataset, closes the dataset or throws: the run
+// ends (cancelled, or with the handler's error), what was freed goes once it
+// has ended, and what is left runs again.
+TEST(QRReportGeneration, WhatARunsHandlerFreesWaitsForTheRunsEnd)
+{
+  struct TEventCase {
+    const char* Name;
+    bool BandsOwn;
+    std::function<void(TRig&, std::function<void()>)> Arm;
+  };
+  const TEventCase Events[] = {
+      {"Report.BeforePrint", false,
+       [](TRig& R, auto Act) { R.Report->BeforePrint = [Act](TCustomQRReport*, bool&) { Act(); }; }},
+      {"Report.OnStartPage", false, [](TRig& R, auto Act) { R.Report->OnStartPage = [Act](TCustomQRReport*) { Act(); }; }},
+      {"Report.OnEndPage", false, [](TRig& R, auto Act) { R.Report->OnEndPage = [Act](TCustomQRReport*) { Act(); }; }},
+      {"Detail.BeforePrint", true,
+       [](TRig& R, auto Act) { R.Detail->BeforePrint = [Act](TQRCustomBand*, bool&) { Act(); }; }},
+      {"Detail.AfterPrint", true,
+       [](TRig& R, auto Act) { R.Detail->AfterPrint = [Act](TQRCustomBand*, bool) { Act(); }; }},
+      {"Summary.BeforePrint", true,
+       [](TRig& R, auto Act) { R.Summary->BeforePrint = [Act](TQRCustomBand*, bool&) { Act(); }; }},
+  };
+  const char* const ActionNames[] = {"delete the sender", "delete the report", "delete the form",
+                                     "delete the dataset", "close the dataset", "throw"};
+  for (const TEventCase& E : Events)
+    for (TRunAction A : {TRunAction::DeleteSender, TRunAction::DeleteReport, TRunAction::DeleteForm,
+                         TRunAction::DeleteDataSet, TRunAction::CloseDataSet, TRunAction::Throw}) {
+      SCOPED_TRACE(std::string(E.Name) + ": " + ActionNames[int(A)]);
+      TGoneWatch Watch;
+      TRig R(NumberedRows(8));
+      Watch.Watch(R.Report);
+      Watch.Watch(R.Data);
+      Watch.Watch(E.BandsOwn ? static_cast<TComponent*>(E.Name[0] == 'D' ? R.Detail : R.Summary) : R.Report);
+      TComponent* Form = R.Form.get();
+      Watch.Watch(Form);
+      bool Acted = false;
+      TQRCustomBand* Sender = E.Name[0] == 'D' ? R.Detail : R.Summary;
+      E.Arm(R, [&] {
+        if (Acted)
+          return;
+        Acted = true;
+        switch (A) {
+        case TRunAction::DeleteSender:
+          if (E.BandsOwn)
+            delete Sender;
+          else
+            delete R.Report;
+          break;
+        case TRunAction::DeleteReport: delete R.Report; break;
+        case TRunAction::DeleteForm: delete R.Form.release(); break;
+        case TRunAction::DeleteDataSet: delete R.Data; break;
+        case TRunAction::CloseDataSet: R.Data->Close(); break;
+        case TRunAction::Throw: throw EQRError(QStringLiteral("Отказ обработчика"));
+        }
+      });
+      String Raised;
+      try {
+        R.Report->Prepare();
+      } catch (const Exception& X) {
+        Raised = X.Message();
+      }
+      ASSERT_TRUE(Acted);
+      EXPECT_FALSE(Watch.DuringACall);
+      if (A == TRunAction::Throw) {
+        EXPECT_EQ(Raised, QStringLiteral("Отказ обработчика"));
+        EXPECT_EQ(Watch.Gone, 0);
+      } else if (A != TRunAction::CloseDataSet) {
+        // A run stopped for what its handler freed says nothing of its own.
+        EXPECT_TRUE(Raised.isEmpty()) << Raised.toStdString();
+        EXPECT_GE(Watch.Gone, 1);
+      }
+      const bool ReportGone = A == TRunAction::DeleteReport || A == TRunAction::DeleteForm ||
+                              (A == TRunAction::DeleteSender && !E.BandsOwn);
+      if (ReportGone)
+        continue;
+      // What is left runs again, without the handlers.
+      EXPECT_TRUE(R.Report->Available());
+      R.Report->BeforePrint = nullptr;
+      R.Report->OnStartPage = nullptr;
+      R.Report->OnEndPage = nullptr;
+      if (A != TRunAction::DeleteSender) {
+        R.Detail->BeforePrint = nullptr;
+        R.Detail->AfterPrint = nullptr;
+        R.Summary->BeforePrint = nullptr;
+      }
+      if (A == TRunAction::DeleteDataSet)
+        R.Data = nullptr;
+      else if (!R.Data->Active())
+        R.Data->Open();
+      const std::string Pages = R.Data ? PagesAsText(R.Run()) : std::string();
+      const bool DetailGone = A == TRunAction::DeleteSender && Sender == R.Detail;
+      if (R.Data)
+        EXPECT_EQ(Pages.find("D8") != std::string::npos, !DetailGone) << Pages;
+    }
+}
