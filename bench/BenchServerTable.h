@@ -39,6 +39,18 @@ inline bool OpenBenchServer(int argc, char** argv, TADOConnection& Db)
   return true;
 }
 
+// The department, position and role (100000 each) a bench's workers hold:
+// a worker names all three.
+inline void SeedBenchWorkplace(TADOConnection& Db)
+{
+  Db.Execute(QStringLiteral("insert into cmn_department.department(id, s_caption, id_parent, type, s_type) "
+                            "values (100000, 'Цех', 0, -1, '') on conflict do nothing"));
+  Db.Execute(QStringLiteral("insert into hrms_staffpos.staffpos(id, s_caption, id_department) "
+                            "values (100000, 'Рабочий', 100000) on conflict do nothing"));
+  Db.Execute(QStringLiteral("insert into adm_role.roles(id, s_name, s_caption, b_active) "
+                            "values (100000, 'worker100000', 'Рабочий', true) on conflict do nothing"));
+}
+
 // Table made afresh from Select, with the planner's statistics taken, so
 // that the server's side starts from the state a real table would be in.
 inline void FillBenchTable(TADOConnection& Db, const QString& Table, const QString& Select)

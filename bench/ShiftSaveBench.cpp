@@ -118,8 +118,9 @@ int main(int argc, char** argv)
   if (!OpenBenchServer(argc, argv, Db))
     return 2;
   Db.Execute(QStringLiteral("delete from cmn_contractor.person where id between 200000 and 200999"));
-  Db.Execute(QStringLiteral("insert into cmn_contractor.person(id, s_caption) "
-                            "select 200000 + g, 'Рабочий ' || g from generate_series(0, %1) g")
+  SeedBenchWorkplace(Db);
+  Db.Execute(QStringLiteral("insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) "
+                            "select 200000 + g, 'Рабочий ' || g, 100000, 100000, 100000 from generate_series(0, %1) g")
                .arg(Workers - 1));
   MakeLineInProduction(Db);
   FillShiftLog(Db, 10000);

@@ -37,8 +37,10 @@ void FillShiftLog(TADOConnection& Db, int Records)
   Db.Execute(QStringLiteral("delete from cmn_inventory_items.inventory_items where id between 100000 and 100019"));
   Db.Execute(QStringLiteral("delete from mnf_operation.operation_type where id between 100000 and 100001"));
   Db.Execute(QStringLiteral("delete from cmn_contractor.person where id between 100000 and 100099"));
-  Db.Execute(QStringLiteral("insert into cmn_contractor.person(id, s_caption) select 100000 + g, "
-                            "'Рабочий ' || lpad(g::text, 3, '0') || ' Иван Петрович' from generate_series(0, 99) g"));
+  SeedBenchWorkplace(Db);
+  Db.Execute(QStringLiteral("insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) "
+                            "select 100000 + g, 'Рабочий ' || lpad(g::text, 3, '0') || ' Иван Петрович', 100000, "
+                            "100000, 100000 from generate_series(0, 99) g"));
   Db.Execute(QStringLiteral("insert into cmn_inventory_items.inventory_items(id, marka, id_nom, massa) "
                             "select 100000 + g, 'ИЗД-' || g, 0, 1 + g % 5 from generate_series(0, 19) g"));
   Db.Execute(QStringLiteral("insert into mnf_operation.operation_type(id, s_caption) values "

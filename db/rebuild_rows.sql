@@ -6,8 +6,8 @@
 -- the tables (checks, foreign keys) is taken off for the copy and put back
 -- after it by public.add_rule, so that a rule a kept row breaks holds for
 -- every new write and the start names the rows. A table or column that
--- holds data and has no place in this version's schema stops the rebuild:
--- nothing is changed.
+-- holds data and has no place in this version's schema, or a row its table
+-- cannot hold, stops the rebuild: nothing is changed.
 
 RESET ROLE;
 SET session_replication_role = replica;
@@ -26,6 +26,9 @@ DECLARE
   target regclass;
   cols text;
   lost text;
+  why text;
+  bad text;
+  r record;
 BEGIN
   FOR k IN SELECT * FROM velmora_rules ORDER BY kind = 'c', rel::text, conname LOOP
     EXECUTE pg_catalog.format('ALTER TABLE %s DROP CONSTRAINT %I', k.rel, k.conname);
@@ -50,10 +53,29 @@ BEGIN
     IF lost IS NOT NULL AND t.has_rows THEN
       RAISE EXCEPTION 'the columns % of %.% have no place in this version', lost, t.nsp, t.rel;
     END IF;
-    IF t.has_rows THEN
+    CONTINUE WHEN NOT t.has_rows;
+    BEGIN
       EXECUTE pg_catalog.format('INSERT INTO %s (%s) OVERRIDING SYSTEM VALUE SELECT %s FROM %I',
                                 target, cols, cols, t.kept);
-    END IF;
+    EXCEPTION WHEN OTHERS THEN
+      -- A row this version's table cannot hold (a value past its column's
+      -- range, a NULL where it needs one) stops the rebuild: the start
+      -- names the table, the rows by id and why.
+      GET STACKED DIAGNOSTICS why = MESSAGE_TEXT;
+      bad := NULL;
+      IF 'id' = ANY (t.cols) THEN
+        FOR r IN EXECUTE pg_catalog.format('SELECT k.id::text AS id FROM %I k ORDER BY k.id', t.kept) LOOP
+          BEGIN
+            EXECUTE pg_catalog.format('INSERT INTO %s (%s) OVERRIDING SYSTEM VALUE SELECT %s FROM %I WHERE id::text = $1',
+                                      target, cols, cols, t.kept) USING r.id;
+          EXCEPTION WHEN OTHERS THEN
+            bad := pg_catalog.concat_ws(', ', bad, r.id);
+          END;
+        END LOOP;
+      END IF;
+      RAISE EXCEPTION 'the rows of %.% cannot be carried into this version (%)%', t.nsp, t.rel, why,
+        coalesce(': ' || bad, '');
+    END;
   END LOOP;
 
   FOR t IN SELECT * FROM velmora_kept_sequences LOOP

@@ -130,6 +130,9 @@ TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId)
     if (Stop == QLatin1String("no_average"))
       RefuseDocument("Остаток ТМЦ на складах с этой строкой не больше 0: средняя цена не определена, строка не "
                     "принята на склад.");
+    // Only no answer is a posting.
+    if (!Stop.isEmpty())
+      RefuseDocument(QStringLiteral("Сервер не принял строку на склад: ") + Stop);
   });
 }
 

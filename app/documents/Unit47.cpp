@@ -120,6 +120,9 @@ TDocumentRun ChooseIssueWarehouse(TADOConnection* Db, Integer IssueLineId, Integ
       RefuseDocument(RowMovedOnText());
     if (Stop == QLatin1String("short"))
       RefuseDocument("Недостаточно ТМЦ на складе!");
+    // Only no answer is a move.
+    if (!Stop.isEmpty())
+      RefuseDocument(QStringLiteral("Сервер не изменил склад отгрузки: ") + Stop);
   });
 }
 

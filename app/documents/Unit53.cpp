@@ -140,6 +140,13 @@ TDocumentRun PostFinishedGoods(TADOConnection* Db, Integer OrderId)
       RefuseDocument(QStringLiteral("Количество продукции \"%1\" равно 0, а на складах её нет: приход не выполнен, "
                                  "ничего не записано.")
                     .arg(Stop.mid(6)));
+    // Another user may have posted the accepted lines first.
+    if (Stop == QLatin1String("nothing"))
+      RefuseDocument(QStringLiteral("Нет принятых строк: оприходовать нечего (их мог уже оприходовать другой "
+                                    "пользователь). Приход не выполнен, ничего не записано."));
+    // Only no answer is a posting.
+    if (!Stop.isEmpty())
+      RefuseDocument(QStringLiteral("Сервер не выполнил приход: ") + Stop);
   });
 }
 

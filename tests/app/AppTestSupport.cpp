@@ -65,6 +65,13 @@ bool TTestsOwnWrites::Active() { return OwnWritesDepth > 0; }
 String Utf8(const std::string& S) { return QString::fromStdString(S); }
 std::string Std(const String& S) { return S.toStdString(); }
 
+void SeedWorkplace(testsupport::OdbcSession& Db)
+{
+  Db.Exec("insert into cmn_department.department(id, s_caption, id_parent, type, s_type) values (90, 'Цех', 0, -1, '')");
+  Db.Exec("insert into hrms_staffpos.staffpos(id, s_caption, id_department) values (90, 'Рабочий', 90)");
+  Db.Exec("insert into adm_role.roles(id, s_name, s_caption, b_active) values (90, 'worker90', 'Рабочий', true)");
+}
+
 String OutputPath(const String& Name)
 {
   String Dir = qEnvironmentVariable("VELMORA_TEST_OUTPUT");

@@ -74,6 +74,9 @@ public:
 
 String Utf8(const std::string& S);
 std::string Std(const String& S);
+// The department, position and role (90 each) a fixture's workers hold: the
+// worker editor requires all three, and so does the server.
+void SeedWorkplace(testsupport::OdbcSession& Db);
 // Where screenshots go ($VELMORA_TEST_OUTPUT).
 String OutputPath(const String& Name);
 

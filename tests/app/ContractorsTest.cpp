@@ -190,7 +190,10 @@ TEST_F(Contractors, DeleteAsksFirst)
 
   // A contractor that a purchase request names stays, and the list with it.
   testsupport::OdbcSession Db;
-  Db.Exec("insert into stk_purchase.purchase_doc(id_jur_person) values (4)");
+  SeedWorkplace(Db);
+  Db.Exec("insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) "
+          "values (1, 'Исполнитель', 90, 90, 90)");
+  Db.Exec("insert into stk_purchase.purchase_doc(id_jur_person, id_person) values (4, 1)");
   Locate("Гамма");
   EXPECT_THROW(Form34->Button3->Click(), Exception);
   EXPECT_EQ(Rows("id = 4").size(), 1u);
@@ -261,7 +264,11 @@ TEST_F(Contractors, PickFromAnEmptyListClosesWithoutWriting)
 TEST_F(Contractors, PickForAPurchaseRequest)
 {
   testsupport::OdbcSession Db;
-  Db.Exec("insert into stk_purchase.purchase_doc(id, id_jur_person) values (1, NULL), (2, 1), (3, NULL)");
+  SeedWorkplace(Db);
+  Db.Exec("insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) "
+          "values (1, 'Исполнитель', 90, 90, 90)");
+  Db.Exec("insert into stk_purchase.purchase_doc(id, id_jur_person, id_person) values (1, NULL, 1), (2, 1, 1), "
+          "(3, NULL, 1)");
   auto* Requests = new TPickCaller("Form60");
   auto* Documents = new TADOQuery(Requests);
   Documents->SetName(QStringLiteral("purchase_doc"));

@@ -25,7 +25,9 @@ void SeedReservationFixture(testsupport::OdbcSession& Db)
   Db.Exec("insert into cmn_department.department(id, s_caption, id_parent, type) values "
           "(21, 'Склад А', 0, 2), (22, 'Склад Б', 0, 2)");
   Db.Exec("insert into cmn_contractor.jur_person(id, s_caption, s_full_caption) values (1, 'Заказчик', 'ООО Заказчик')");
-  Db.Exec("insert into cmn_contractor.person(id, s_caption) values (1, 'Исполнитель')");
+  SeedWorkplace(Db);
+  Db.Exec("insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) "
+          "values (1, 'Исполнитель', 90, 90, 90)");
   Db.Exec("insert into cmn_inventory_items.inventory_items(id, marka, id_type, id_msm, massa, ral, ral_cons, "
           "cost_price) values (101, 'Лист', 0, 1, 0, false, 0, 10), (102, 'Краска синяя', 3, 1, 0, false, 0, 50), "
           "(103, 'Заготовка', 1, 4, 1, false, 0, 7), (110, 'Изделие А', 2, 4, 2, true, 0.1, 100), "

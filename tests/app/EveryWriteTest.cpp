@@ -1989,7 +1989,8 @@ TEST_F(EveryWrite, ShiftRecordCrew)
   };
   // The crew member made another worker: the name the list shows is not his.
   OtherMoves(Writes, "Бригада: удалён",
-             "do $$ begin insert into cmn_contractor.person(id, s_caption) values (98, 'Другой работник') "
+             "do $$ begin insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) "
+             "values (98, 'Другой работник', 90, 90, 90) "
              "on conflict do nothing; update accounts_dep.person_temp set id_person = 98 where id = 77; end $$",
              "update accounts_dep.person_temp set id_person = 9 where id = 77", nullptr, nullptr);
   CheckAll(Writes);
@@ -2119,7 +2120,8 @@ TEST_F(EveryWrite, ShiftRecord)
 {
   {
     testsupport::OdbcSession Db;
-    Db.Exec("insert into cmn_contractor.person(id, s_caption) values (2, 'Резчик'), (3, 'Маляр')");
+    Db.Exec("insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) "
+            "values (2, 'Резчик', 90, 90, 90), (3, 'Маляр', 90, 90, 90)");
     Db.Exec("update mnf_operation.operation set id_state = 1, price = 5 where id in (31, 32)");
     AddLine(Db, 1, 1, 110, "4", 102);
   }

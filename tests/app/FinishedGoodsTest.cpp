@@ -9,6 +9,8 @@
 #include "app/RowAsRead.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit50.h"
+#include "app/documents/Unit38.h"
+#include "app/documents/Unit47.h"
 #include "app/documents/Unit51.h"
 #include "app/documents/Unit53.h"
 #include "app/documents/Unit54.h"
@@ -20,6 +22,9 @@
 namespace {
 
 using namespace apptest;
+
+const String NothingPosted = QStringLiteral("Нет принятых строк: оприходовать нечего (их мог уже оприходовать другой "
+                                            "пользователь). Приход не выполнен, ничего не записано.");
 
 class FinishedGoods : public DocumentsTest {
 protected:
@@ -135,8 +140,10 @@ TEST_F(FinishedGoods, OrderAcceptedAndPostedWithAverages)
                   "from stk_stocks.spec_in order by id_app_spec"),
             "110,4,10,370,1,1;111,4,4,76,2,1;");
   EXPECT_EQ(Query("select id_doc_item, ok from accounts_dep.smena order by id"), "1,ok;1,ok;2,ok;");
-  // A second post finds nothing accepted.
-  EXPECT_TRUE(PostFinishedGoods(DataModule6->ADO_DB, OrderId).Written);
+  // A second post finds nothing accepted, and says so.
+  const TDocumentRun Again = PostFinishedGoods(DataModule6->ADO_DB, OrderId);
+  EXPECT_FALSE(Again.Written);
+  EXPECT_EQ(Again.Shown.Text, NothingPosted);
   EXPECT_EQ(Stock(), "23,110,20,32.8,10.8,22;24,110,5,32.8,10.8,22;23,111,4,19,9,10;");
 
   // The received order opens read-only.
@@ -188,9 +195,79 @@ TEST_F(FinishedGoods, SecondClientPostsNothingTwice)
   Second.SetConnectionString(DataModule6->ADO_DB->ConnectionString());
   Second.Open();
   EXPECT_TRUE(PostFinishedGoods(&Second, 2).Written);
-  EXPECT_TRUE(PostFinishedGoods(DataModule6->ADO_DB, 1).Written);
+  const TDocumentRun Late = PostFinishedGoods(DataModule6->ADO_DB, 1);
+  EXPECT_FALSE(Late.Written);
+  EXPECT_EQ(Late.Shown.Text, NothingPosted);
   EXPECT_EQ(Query("select count(*), min(id_stock_in) from stk_stocks.spec_in"), "1,2;");
   EXPECT_EQ(Stock(), "23,110,20,32.8,10.8,22;24,110,5,32.8,10.8,22;");
+}
+
+// Another user posts the lines this receipt accepted while it is on screen:
+// "Сохранить" tells that nothing was posted, the dialog stays and lists
+// what is left to accept.
+TEST_F(FinishedGoods, PostOfNothingIsTold)
+{
+  Order(1);
+  Order(2);
+  WithReceipt(1, [&] {
+    Form53->Button2->Click();   // "Принять все"
+    ASSERT_EQ(Lines(), "1,3,1,120,0;2,3,1,36,0;3,2,0,0,0;4,3,2,5,0;");
+    {
+      TADOConnection Second(nullptr);
+      Second.SetLoginPrompt(false);
+      Second.SetConnectionString(DataModule6->ADO_DB->ConnectionString());
+      Second.Open();
+      ASSERT_TRUE(PostFinishedGoods(&Second, 2).Written);
+    }
+    Boxes.clear();
+    Form53->Button3->Click();   // "Сохранить"
+    EXPECT_TRUE(Form53->Showing());
+    EXPECT_EQ(BoxTexts(), std::vector<String>{NothingPosted});
+    EXPECT_EQ(Form53->app_spec_in->RecordCount(), 0);
+  });
+  EXPECT_EQ(Lines(), "1,3,2,120,2;2,3,2,36,2;3,2,0,0,0;4,3,2,5,0;");
+  EXPECT_EQ(Query("select distinct id_stock_in from stk_stocks.spec_in"), "2;");
+}
+
+// Whatever a posting's server function answers but nothing (posted) is no
+// posting: each document action on an answer it does not know writes
+// nothing and says what the server answered.
+TEST_F(FinishedGoods, OnlyNoAnswerIsAPosting)
+{
+  Order(1);
+  testsupport::OdbcSession Db;
+  Db.Exec("update mnf_app.app_spec set accept_stock = 1, job_price = 120 where id = 1");
+  Db.Exec("insert into stk_stocks.stock_in(id, date_in, id_accomp_doc, id_jur_pers, id_department) values "
+          "(60, '2025-05-03', '0', 30, 23)");
+  Db.Exec("insert into stk_stocks.spec_in(id, id_stock_in, id_gds, id_msm, cnt_gds, price) values "
+          "(61, 60, 110, 4, 1, 30)");
+  Db.Exec("insert into stk_stocks.spec_out(id, id_stock_out, id_app_spec, id_gds, cnt_gds) values (63, 0, 3, 101, 1)");
+  const std::string Before = Lines() + Stock() + Query("select id, accept::int from stk_stocks.spec_in order by id") +
+                             Query("select id, id_stock_out from stk_stocks.spec_out order by id");
+  const struct {
+    const char* Function;
+    std::function<TDocumentRun()> Run;
+    const char* Told;
+  } Cases[] = {
+    {"stk_stocks.post_finished_goods(ord numeric)", [] { return PostFinishedGoods(DataModule6->ADO_DB, 1); },
+     "Сервер не выполнил приход: later"},
+    {"stk_stocks.post_receipt_line(line numeric)", [] { return PostReceiptLine(DataModule6->ADO_DB, 61); },
+     "Сервер не принял строку на склад: later"},
+    {"stk_stocks.choose_issue_warehouse(issue_line numeric, warehouse numeric)",
+     [] { return ChooseIssueWarehouse(DataModule6->ADO_DB, 63, 21, Variant()); },
+     "Сервер не изменил склад отгрузки: later"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Function);
+    Db.Exec(std::string("create or replace function ") + C.Function +
+            " returns text language sql as $$ select 'later'::text $$");
+    const TDocumentRun Run = C.Run();
+    EXPECT_FALSE(Run.Written);
+    EXPECT_EQ(Std(Run.Shown.Text), C.Told);
+    EXPECT_EQ(Lines() + Stock() + Query("select id, accept::int from stk_stocks.spec_in order by id") +
+                Query("select id, id_stock_out from stk_stocks.spec_out order by id"),
+              Before);
+  }
 }
 
 // A line of 0 pieces of a product no warehouse holds: the post is refused

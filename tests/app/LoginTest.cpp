@@ -266,7 +266,9 @@ TEST_F(LoginDb, GoodPasswordSignsInAndRunsTheMainWindow)
 {
   testsupport::OdbcSession Db;
   // The user is a person of the staff: the login names that row.
-  Db.Exec("insert into cmn_contractor.person(id, s_caption) values (7, 'Тест')");
+  SeedWorkplace(Db);
+  Db.Exec("insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) "
+          "values (7, 'Тест', 90, 90, 90)");
   Db.Exec("insert into adm_user.users(id, s_name, s_caption, b_active, id_person) values (41, '" +
           testsupport::UserName() + "', 'Тест', true, 7)");
   StartClient();
@@ -389,7 +391,9 @@ TEST_F(LoginDb, TheDialogWaitsWithoutAConnection)
 {
   testsupport::OdbcSession Db;
   // The user is a person of the staff: the login names that row.
-  Db.Exec("insert into cmn_contractor.person(id, s_caption) values (8, 'Тест')");
+  SeedWorkplace(Db);
+  Db.Exec("insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) "
+          "values (8, 'Тест', 90, 90, 90)");
   Db.Exec("insert into adm_user.users(id, s_name, s_caption, b_active, id_person) values (42, '" +
           testsupport::UserName() + "', 'Тест', true, 8)");
   StartClient();

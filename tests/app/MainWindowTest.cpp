@@ -211,10 +211,11 @@ protected:
     testsupport::OdbcSession Db;
     // A request names its customer and its author.
     Db.Exec("insert into cmn_contractor.jur_person(id, s_full_caption) values (1, 'Заказчик')");
-    Db.Exec("insert into cmn_contractor.person(id, s_caption) values (1, 'Автор')");
+    SeedWorkplace(Db);   // the department 'Цех'
+    Db.Exec("insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) "
+            "values (1, 'Автор', 90, 90, 90)");
     Db.Exec("insert into mnf_app.app_doc(id_jur_person, id_person) values (1, 1)");
     Db.Exec("update cmn_inventory_items.inventory_items set cost_price = 5");
-    Db.Exec("insert into cmn_department.department(s_caption, id_parent, type, s_type) values ('Цех', 0, -1, '')");
   }
   static int Count(const char* Table)
   {

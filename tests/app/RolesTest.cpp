@@ -197,12 +197,21 @@ TEST_F(Roles, EveryFieldIsRequiredAndTheEditorKeepsWhatWasTyped)
   EXPECT_EQ(Count(), 7);
 }
 
+// A database without the demo: no role, and no worker, who would need one.
+class RolesNone : public Roles {
+protected:
+  void SetUp() override
+  {
+    AppTest::SetUp();
+    StartClient();
+    SignedInUser.Rights.Roles = true;
+  }
+};
+
 // With no role at all, "Изменить" opens nothing: there is no row to change.
-TEST_F(Roles, ChangeOnAnEmptyListDoesNothing)
+TEST_F(RolesNone, ChangeOnAnEmptyListDoesNothing)
 {
-  testsupport::OdbcSession Db;
-  Db.Exec("update cmn_contractor.person set id_role = NULL");
-  Db.Exec("delete from adm_role.roles");
+  ASSERT_EQ(Count(), 0);
   ShowAdministration([&] {
     ASSERT_TRUE(List()->IsEmpty());
     Later([&] {

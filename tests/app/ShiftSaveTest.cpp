@@ -35,7 +35,8 @@ protected:
     DocumentsTest::SetUp();
     {
       testsupport::OdbcSession Db;
-      Db.Exec("insert into cmn_contractor.person(id, s_caption) values (2, 'Резчик'), (3, 'Маляр')");
+      Db.Exec("insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) "
+              "values (2, 'Резчик', 90, 90, 90), (3, 'Маляр', 90, 90, 90)");
       Db.Exec("insert into mnf_operation.operation_type(id, s_caption) values (11, 'РЕЗКА'), (12, 'ГИБКА')");
       Db.Exec("insert into mnf_operation.operation(id, id_type, id_state, id_proc_tech, orderby, price) values "
               "(31, 11, 1, 1, 1, 5), (32, 12, 1, 1, 2, 7), (33, 1, 0, 1, 3, 9)");

@@ -564,7 +564,8 @@ TEST_F(Schema, DemoDataLoads)
     // Stock held in warehouses and reserved no more than held.
     {"SELECT count(*) FROM stk_stocks.stock WHERE reserve > count", "0"},
     // New rows take keys after the demo's.
-    {"INSERT INTO cmn_contractor.person (s_caption) VALUES ('Новый Работник Тестович') RETURNING id", "17"},
+    {"INSERT INTO cmn_contractor.person (s_caption, id_staffpos, id_department, id_role) "
+     "VALUES ('Новый Работник Тестович', 1, 1, 1) RETURNING id", "17"},
     {"INSERT INTO mnf_proc_tech.proc_tech (s_caption, id_inventory_items, id_gds) VALUES ('x', 13, 2) RETURNING id", "7"},
   };
   for (const Case& C : Cases) {

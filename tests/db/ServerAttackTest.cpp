@@ -1168,34 +1168,49 @@ TEST_F(ServerAttackProbes, DepartmentTypeKeepsItsOrders)
 // rule, on a new row and on a row changed, for every account that writes it.
 TEST_F(ServerAttackProbes, RequiredReferencesNameARow)
 {
+  const char* const Staff = "sys master kladov econom tehnolog dvoe";
+  const char* const Editors = "sys master tehnolog dvoe";   // the worker editor's
   const struct {
     const char* Column;
     const char* Insert;   // %1: the value tried
     const char* Rule;
+    const char* Writers;  // the accounts whose rights let them try
   } Cases[] = {
     {"mnf_app.app_doc.id_jur_person", "INSERT INTO mnf_app.app_doc (id_jur_person, id_person) VALUES (%1, 1)",
-     "app_doc_id_jur_person_named"},
+     "app_doc_id_jur_person_named", Staff},
     {"mnf_app.app_doc.id_person", "INSERT INTO mnf_app.app_doc (id_jur_person, id_person) VALUES (1, %1)",
-     "app_doc_id_person_named"},
+     "app_doc_id_person_named", Staff},
     {"stk_stocks.stock_out.id_app_doc", "INSERT INTO stk_stocks.stock_out (id_app_doc, id_jur_pers) VALUES (%1, 1)",
-     "stock_out_id_app_doc_named"},
+     "stock_out_id_app_doc_named", Staff},
     {"stk_stocks.stock_out.id_jur_pers", "INSERT INTO stk_stocks.stock_out (id_app_doc, id_jur_pers) VALUES (1, %1)",
-     "stock_out_id_jur_pers_named"},
+     "stock_out_id_jur_pers_named", Staff},
+    {"cmn_contractor.person.id_staffpos",
+     "INSERT INTO cmn_contractor.person (s_caption, id_staffpos, id_department, id_role) VALUES ('Никто', %1, 1, 1)",
+     "person_id_staffpos_named", Editors},
+    {"cmn_contractor.person.id_department",
+     "INSERT INTO cmn_contractor.person (s_caption, id_staffpos, id_department, id_role) VALUES ('Никто', 1, %1, 1)",
+     "person_id_department_named", Editors},
+    {"cmn_contractor.person.id_role",
+     "INSERT INTO cmn_contractor.person (s_caption, id_staffpos, id_department, id_role) VALUES ('Никто', 1, 1, %1)",
+     "person_id_role_named", Editors},
+    {"stk_purchase.purchase_doc.id_person",
+     "INSERT INTO stk_purchase.purchase_doc (id_jur_person, id_person, d_in) VALUES (1, %1, current_date)",
+     "purchase_doc_id_person_named", Staff},
   };
-  int Tried = 0;
-  for (const Account& A : AllAccounts()) {
-    OdbcSession Db(testsupport::AccountConnectionString(A.Login, A.Password));
-    for (const auto& C : Cases)
+  for (const auto& C : Cases) {
+    const std::string Column = std::string(C.Column);
+    const size_t Dot = Column.rfind('.');
+    const std::string Table = Column.substr(0, Dot), Name = Column.substr(Dot + 1);
+    std::string Tried;
+    for (const Account& A : AllAccounts()) {
+      // A column's right to insert is the form's: the table's is no one's.
+      if (Value(*Owner, "SELECT pg_catalog.has_any_column_privilege('" + A.Login + "', '" + Table +
+                          "', 'INSERT')::integer") != "1")
+        continue;
+      Tried += (Tried.empty() ? "" : " ") + A.Login;
+      OdbcSession Db(testsupport::AccountConnectionString(A.Login, A.Password));
       for (const std::string V : {"0", "NULL"}) {
         SCOPED_TRACE(A.Login + ": " + C.Column + " = " + V);
-        const std::string Column = std::string(C.Column);
-        const size_t Dot = Column.rfind('.');
-        const std::string Table = Column.substr(0, Dot), Name = Column.substr(Dot + 1);
-        // A column's right to insert is the form's: the table's is no one's.
-        if (Value(*Owner, "SELECT pg_catalog.has_any_column_privilege('" + A.Login + "', '" + Table +
-                            "', 'INSERT')::integer") != "1")
-          continue;
-        ++Tried;
         std::string Insert = C.Insert;
         Insert.replace(Insert.find("%1"), 2, V);
         std::string Why = Refusal(Db, Insert);
@@ -1206,11 +1221,14 @@ TEST_F(ServerAttackProbes, RequiredReferencesNameARow)
         Why = Refusal(Db, "UPDATE " + Table + " SET " + Name + " = " + V + " WHERE id = 1");
         EXPECT_NE(Why.find(C.Rule), std::string::npos) << Why;
       }
+    }
+    EXPECT_EQ(Tried, C.Writers) << C.Column;
   }
-  // Every staff account writes requests and shipment requests.
-  EXPECT_EQ(Tried, 2 * 4 * 6);
   EXPECT_EQ(Value(*Owner, "SELECT count(*) FROM mnf_app.app_doc WHERE coalesce(id_jur_person, 0) = 0 "
                           "OR coalesce(id_person, 0) = 0"), "0");
+  EXPECT_EQ(Value(*Owner, "SELECT count(*) FROM cmn_contractor.person WHERE coalesce(id_staffpos, 0) = 0 "
+                          "OR coalesce(id_department, 0) = 0 OR coalesce(id_role, 0) = 0"), "0");
+  EXPECT_EQ(Value(*Owner, "SELECT count(*) FROM stk_purchase.purchase_doc WHERE coalesce(id_person, 0) = 0"), "0");
 }
 
 // A clerk reserves a line's material and deletes the line, then another

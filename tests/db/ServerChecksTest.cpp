@@ -450,7 +450,7 @@ INSERT INTO accounts_dep.h_tabel (w_id, smena, month, year, d1) VALUES (5, 1, 1,
 SET CONSTRAINTS ALL IMMEDIATE;
 ROLLBACK;
 BEGIN;
-INSERT INTO cmn_contractor.person (s_caption, id_department) VALUES ('Новый работник', 2);
+INSERT INTO cmn_contractor.person (s_caption, id_staffpos, id_department, id_role) VALUES ('Новый работник', 3, 2, 2);
 DELETE FROM cmn_contractor.person WHERE id = currval('cmn_contractor.person_id_seq');
 ROLLBACK;
 BEGIN;

@@ -45,7 +45,12 @@ void SeedShifts()
 {
   testsupport::ResetDatabase();
   testsupport::OdbcSession Db;
-  Db.Exec("insert into cmn_contractor.person(id, s_caption) values (201, 'Алексеев Иван Петрович')");
+  // A worker holds a department, a position and a role.
+  Db.Exec("insert into cmn_department.department(id, s_caption, id_parent, type, s_type) values (90, 'Цех', 0, -1, '')");
+  Db.Exec("insert into hrms_staffpos.staffpos(id, s_caption, id_department) values (90, 'Рабочий', 90)");
+  Db.Exec("insert into adm_role.roles(id, s_name, s_caption, b_active) values (90, 'worker90', 'Рабочий', true)");
+  Db.Exec("insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) "
+          "values (201, 'Алексеев Иван Петрович', 90, 90, 90)");
   Db.Exec("insert into cmn_inventory_items.inventory_items(id, marka, id_nom, massa) values (301, 'СТ-100', 0, 2)");
   Db.Exec("insert into mnf_operation.operation_type(id, s_caption) values (41, 'Резка')");
   Db.Exec("insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values (51, 'М', 301, 0)");

@@ -331,6 +331,52 @@ SQL
   )
 }
 
+# The roles of the cluster, with their groups: a rebuild that fails leaves
+# none it made.
+roles() {
+  sql "SELECT string_agg(r.rolname || ':' || coalesce((SELECT string_agg(g.rolname, ',' ORDER BY g.rolname)
+         FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid WHERE m.member = r.oid), ''), ' '
+         ORDER BY r.rolname) FROM pg_roles r WHERE r.rolname NOT LIKE 'pg\_%'"
+}
+
+# A database made before the numbered upgrades whose rows this version's
+# tables cannot all hold (a contractor's number past an integer, which the
+# version before the foreign keys took): the rebuild stops, the start says
+# so and names the row, and the database is as it was, catalog, rows and
+# roles. Once the row is mended the next start rebuilds it.
+case_rebuild_failure() {
+  local c=ab2a5829 said
+  grep -q " $c\$" "$src/db/known_catalogs.txt" || fail "$c made no catalog the rebuild knows"
+  mkdir -p "$T/old"
+  git -C "$src" archive "$c" db scripts run.sh | tar -x -C "$T/old"
+  "$T/old/scripts/pgserver.sh" start "$data" --persistent >"$T/made.log" 2>&1 || { cat "$T/made.log"; fail "$c made no database"; }
+  sql "UPDATE mnf_app.app_doc SET id_jur_person = 3000000000 WHERE id = 2"
+  catalog > "$T/before.catalog"
+  books > "$T/before.books"
+  roles > "$T/before.roles"
+  "$T/old/scripts/pgserver.sh" stop "$data"
+  "$src/scripts/pgserver.sh" start "$data" --persistent >"$T/up.log" 2>&1 && { cat "$T/up.log"; fail "the start went on"; }
+  cat "$T/up.log"
+  grep -q '^pgserver: the rebuild of velmora to schema [0-9]* failed; the database is left as it was$' "$T/up.log" ||
+    fail "the failed rebuild is not told"
+  # Why, in the server's language: the number is past an integer.
+  grep -q 'the rows of mnf_app.app_doc cannot be carried into this version (.*): 2$' "$T/up.log" ||
+    fail "the row that cannot be carried is not named"
+  ! grep -q 'rebuilt to schema' "$T/up.log" || fail "the start says the database was rebuilt"
+  catalog | diff "$T/before.catalog" - || fail "the failed rebuild changed the catalog"
+  books | diff "$T/before.books" - || fail "the failed rebuild changed the rows"
+  roles | diff "$T/before.roles" - || fail "the failed rebuild left roles"
+  [ "$(sql "SELECT count(*) FROM pg_database WHERE datname LIKE 'velmora_schema_check%'")" = 0 ] ||
+    fail "the database made to compare the schema is left"
+  sql "UPDATE mnf_app.app_doc SET id_jur_person = 1 WHERE id = 2"
+  "$src/scripts/pgserver.sh" stop "$data"
+  "$src/scripts/pgserver.sh" start "$data" --persistent >"$T/again.log" 2>&1 || { cat "$T/again.log"; fail "the mended database did not start"; }
+  grep -q '^pgserver: velmora, made before the numbered upgrades, rebuilt to schema' "$T/again.log" ||
+    { cat "$T/again.log"; fail "the mended database was not rebuilt"; }
+  said=$(sql "UPDATE mnf_app.app_doc SET id_jur_person = 3000000000 WHERE id = 2" 2>&1) && fail "the number is taken again"
+  grep -q 'out of range\|вне диапазона' <<<"$said" || fail "the number is refused for another reason: $said"
+}
+
 # Every database main made since its embedded default is kept between runs
 # (the start that makes it ends by writing data/velmora_ready): each
 # distinct catalog is made again by its own commit's pgserver.sh, with its

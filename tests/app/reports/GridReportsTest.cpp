@@ -24,7 +24,8 @@ void SeedOddRows()
 {
   testsupport::OdbcSession Db;
   Db.Exec("insert into mnf_operation.operation_state(id, s_caption) values (2, 'Брак')");
-  Db.Exec("insert into cmn_contractor.person(id, s_caption) values (204, 'Алешин Олег Иванович')");
+  Db.Exec("insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) "
+          "values (204, 'Алешин Олег Иванович', 90, 90, 90)");
   Db.Exec("insert into cmn_inventory_items.inventory_items(id, marka, id_nom, massa) values (304, ' ', 31, 1)");
   Db.Exec("insert into mnf_operation.operation(id, id_type, id_state, price, id_inventory_items, id_proc_tech) values "
           "(64, 42, 2, 3, 301, 51), (65, 42, 0, 3, 304, 51)");

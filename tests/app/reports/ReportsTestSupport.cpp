@@ -13,8 +13,10 @@ namespace apptest {
 
 void SeedShiftMonth(testsupport::OdbcSession& Db)
 {
-  Db.Exec("insert into cmn_contractor.person(id, s_caption) values "
-          "(201, 'Алексеев Иван Петрович'), (202, 'Борисова Мария Олеговна'), (203, 'Власов Пётр Ильич')");
+  SeedWorkplace(Db);
+  Db.Exec("insert into cmn_contractor.person(id, s_caption, id_staffpos, id_department, id_role) values "
+          "(201, 'Алексеев Иван Петрович', 90, 90, 90), (202, 'Борисова Мария Олеговна', 90, 90, 90), "
+          "(203, 'Власов Пётр Ильич', 90, 90, 90)");
   Db.Exec("insert into cmn_inventory_items.nomenclature(id, s_caption) values (31, 'Стеллажи'), (32, 'Шкафы')");
   Db.Exec("insert into cmn_inventory_items.inventory_items(id, marka, id_nom, massa) values "
           "(301, 'СТ-100', 31, 2.5), (302, 'СТ-200', 31, 4), (303, 'ШК-1', 32, 10)");
