@@ -80,6 +80,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/data/DBCtrls.h"
 #include "platform/data/DBGrids.h"
+#include "platform/gui/FormObjects.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Themes.h"
 #include "platform/rtl/ScopeExit.h"
@@ -390,8 +391,25 @@ void CreateAppForms()
   Application->CreateForm(Form19);
 }
 
+static bool GStartFailed = false;
+
+void EndStartWithoutDatabase(const String& Text)
+{
+  GStartFailed = true;
+  Application->MessageBox(Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+  Application->Terminate();
+}
+
+// A start that failed leaves nothing of the client behind.
+static void FreeAppForms()
+{
+  DropDeferredForms();
+  Application->DestroyComponents();
+}
+
 int ApplicationMain()
 {
+  GStartFailed = false;
   // A connection made ahead that the data module did not take (a start that
   // failed before it) is closed on the way out.
   ScopeExit DropAhead([] { odbc::DropConnectionAhead(); });
@@ -402,6 +420,10 @@ int ApplicationMain()
     ApplyStyleFile();
     CreateAppForms();
     Application->Run();
+    if (GStartFailed) {
+      FreeAppForms();
+      return 1;
+    }
   } catch (ENoDatabase& E) {
     Application->MessageBox(E.Message(), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
     return 1;

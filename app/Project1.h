@@ -36,6 +36,10 @@ void CreateAppForms();
 class TObject;
 void ShowAppException(TObject* Sender, Exception& E);
 
+// The stored connection, made after the login showed, failed: Text is told
+// as a failed start tells it, and the program ends with 1.
+void EndStartWithoutDatabase(const String& Text);
+
 // The whole start routine; answers the program's exit code, 1 when the
 // start failed (the reason is shown first). The Qt application object must
 // exist.

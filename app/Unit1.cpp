@@ -77,8 +77,11 @@ void TForm1::Timer1Timer(TObject*)
   ScopeExit Done([&] { Showing = false; });
   try {
     // Before the sign-in the lock runs only where the data source's own
-    // account gets in; the sign-in runs it as the user.
-    if (SignedInUser.Login.isEmpty() && !DataModule6->ADO_DB->Connected() && !DataModule6->OpenStartConnection())
+    // account gets in, and not before its connection is made (which runs
+    // the lock); the sign-in runs it as the user.
+    if (SignedInUser.Login.isEmpty() &&
+        (DataModule6->StartConnectionPending() ||
+         (!DataModule6->ADO_DB->Connected() && !DataModule6->OpenStartConnection())))
       return;
     CheckBuildVersion();
     if (Form23)

@@ -445,7 +445,9 @@ void TForm23::FormActivate(TObject*)
   if (Application->Terminated())
     return;
   // Before the sign-in only while the start account got a connection (it
-  // has few): the sign-in checks again as the user.
+  // has few): the sign-in checks again as the user. A connection still
+  // being made runs it when it is.
+  FLockOwed = DataModule6->StartConnectionPending();
   if (DataModule6->ADO_DB->Connected())
     CheckBuildVersion();
   else
@@ -480,6 +482,8 @@ void TForm23::Button1Click(TObject*)
     return;
   }
 
+  FLockOwed = false;
+  DataModule6->AbandonStartConnection();
   if (!Connect(ConnectionTargetFromParams(Params), Login, Password))
     return;
   SignedInUser.Login = Login.toUtf8();
@@ -578,6 +582,17 @@ void TForm23::ReleaseStartConnection()
 {
   if (SignedInUser.Login.isEmpty())
     DataModule6->ADO_DB->Close();
+}
+
+void TForm23::StartConnectionMade()
+{
+  if (!FLockOwed)
+    return;   // not activated yet: its activation runs the lock
+  FLockOwed = false;
+  RunReportingErrors(this, [this] {
+    CheckBuildVersion();
+    ReleaseStartConnection();
+  });
 }
 
 static void SetEnabledByName(TComponent* Owner, const char* Name, bool Enabled)

@@ -144,6 +144,9 @@ public:
   // Closes the connection of the account the program starts with until
   // someone has signed in; a query opens it again when it needs it.
   void ReleaseStartConnection();
+  // The start account's connection, made after the dialog activated: the
+  // version lock the activation could not run.
+  void StartConnectionMade();
 
 protected:
   void Loaded() override;
@@ -151,6 +154,7 @@ protected:
 private:
   bool Connect(const TConnectionTarget& Target, const String& Login, const String& Password);
   void ApplyRights(const TLoginRights& Rights);
+  bool FLockOwed = false;
 };
 
 extern TForm23* Form23;

@@ -2,6 +2,7 @@
 // routines that carry typed values into statements and filters.
 #include "app/Unit6.h"
 
+#include "app/Project1.h"
 #include "app/RowAsRead.h"
 #include "app/Unit23.h"
 #include "gridlib/foundation/GridsEh.h"
@@ -12,6 +13,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SyncObjs.h"
 #include "platform/rtl/TextValues.h"
 
 #include <QFile>
@@ -65,6 +67,10 @@ void TDataModule6::Loaded()
   H_Tabel_3 = OwnedComponent<TADOQuery>(this, "H_Tabel_3");
   w_Report = OwnedComponent<TADOQuery>(this, "w_Report");
   i_Report = OwnedComponent<TADOQuery>(this, "i_Report");
+  // A connect begun ahead is taken once it is made: the login does not wait
+  // for it.
+  if (TakeStartConnectionWhenMade())
+    return;
   // The stored connection opens here, before its own loading would open it,
   // so that a refusal is told in the client's words.
   try {
@@ -91,6 +97,44 @@ bool TDataModule6::OpenStartConnection()
   }
   ADO_DB->SetConnected(false);   // nor does its loading try again
   return false;
+}
+
+bool TDataModule6::TakeStartConnectionWhenMade()
+{
+  // Tickets tell a late call from a module of an earlier start.
+  static Integer Tickets = 0;
+  const Integer Ticket = ++Tickets;
+  const bool Ahead = odbc::WhenConnectedAhead(OdbcConnectionString(ADO_DB->ConnectionString()), [Ticket] {
+    QueueOnMainThread([Ticket] {
+      if (DataModule6 && DataModule6->FStartTicket == Ticket)
+        RunReportingErrors(DataModule6, [] { DataModule6->StartConnectionMade(); });
+    });
+  });
+  if (!Ahead)
+    return false;
+  FStartTicket = Ticket;
+  ADO_DB->SetConnected(false);   // nor does its own loading wait for it
+  return true;
+}
+
+void TDataModule6::StartConnectionMade()
+{
+  FStartTicket = 0;
+  // Signed in (or signing in) meanwhile, as the user: the start account's
+  // connection is not held.
+  if (FStartAbandoned || ADO_DB->Connected()) {
+    odbc::DropConnectionAhead();
+    return;
+  }
+  bool Open = false;
+  try {
+    Open = OpenStartConnection();
+  } catch (const EOleException& E) {
+    EndStartWithoutDatabase(StartConnectionFailureText(ADO_DB->ConnectionString(), E.SqlState(), E.Message()));
+    return;
+  }
+  if (Open && Form23)
+    Form23->StartConnectionMade();
 }
 
 String StoredOpenConnectionString()

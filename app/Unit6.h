@@ -37,6 +37,12 @@ public:
   // no account (or a refused one), or its connections are all taken. The
   // user then signs in as himself. Any other failure is thrown.
   bool OpenStartConnection();
+  // Whether the stored connection begun ahead is still being made: the
+  // module takes it once it is, the login showing meanwhile.
+  bool StartConnectionPending() const { return FStartTicket != 0; }
+  // Someone signs in before that connection is made: it is let go when it
+  // is, unused.
+  void AbandonStartConnection() { FStartAbandoned = true; }
   // Reference data.
   TADOQuery* workers = nullptr;
   TADOQuery* department = nullptr;
@@ -75,6 +81,12 @@ public:
 
 protected:
   void Loaded() override;
+
+private:
+  bool TakeStartConnectionWhenMade();
+  void StartConnectionMade();
+  Integer FStartTicket = 0;   // the connect waited for; 0: none
+  bool FStartAbandoned = false;
 };
 
 extern TDataModule6* DataModule6;

@@ -1,8 +1,9 @@
 // StartupBench.cpp: the client's start-up, from process start to the login
 // dialog on screen, against a bare Qt widget program started in the same
 // run, the runs alternating. The client runs its whole start routine: the
-// main window, the data module with its connection, the login with its
-// version lock, and every other form put in its place of the order, where
+// main window, the data module (its connection, begun at launch, is taken
+// once made: the login does not wait for it), the login, and every other
+// form put in its place of the order, where
 // it waits to be created on first use ("bench_startup_probe forms" prints
 // what each one costs then, "phases" when each step ended, "connect" what
 // the connection costs alone). The client must reach its login in at most
@@ -10,9 +11,8 @@
 // a plain window: it loads the client's libraries too. A second line sets the
 // client beside a bare program of its own (bench_startup_bare), which loads
 // Qt alone; a third times the probe making the client's connection and
-// nothing else, from the launch to the connection ready: the floor that the
-// client's start cannot go under, since its login waits for the connection.
-// Neither has a target.
+// nothing else, from the launch to the connection ready, which the login no
+// longer waits for. Neither has a target.
 //
 // The benchmark starts a private PostgreSQL server (scripts/pgserver.sh)
 // for the client's data source, and runs the programs it times as child

@@ -86,13 +86,17 @@ int main(int argc, char** argv)
   Phase("classes");
   ApplyStyleFile();
   Phase("style");
-  // The main window, the data module (which waits for its connection) and
-  // the login with its version lock; the other forms wait for first use.
+  // The main window, the data module (which takes its connection once it is
+  // made, without waiting for it) and the login, whose version lock runs
+  // when the connection is there; the other forms wait for first use.
   CreateAppForms();
   Phase("forms");
   QCoreApplication::processEvents();
   Phase("events");
   const int Result = Shown(Form23 && Form23->Showing());
+  // As the client's end does: the connection still being made is waited for
+  // while the toolkit stands, for the call that tells of its end.
+  odbc::DropConnectionAhead();
   if (std::strcmp(Mode, "forms") == 0)
     PrintFirstUseCosts();
   if (std::strcmp(Mode, "phases") == 0)

@@ -970,6 +970,10 @@ struct TConnectionAhead {
   QString ConnectionString;
   std::thread Maker;
   TConnectResult Result;
+  // Apart from Lock, which a Take holds while it waits for the maker.
+  std::mutex DoneLock;
+  bool Done = false;
+  std::function<void()> OnDone;
 
   // Waits for the connect under way and hands over what it made.
   std::optional<TConnectResult> Take(const QString& Wanted)
@@ -980,7 +984,7 @@ struct TConnectionAhead {
     Maker.join();
     TConnectResult Taken = Result;
     Result = TConnectResult();
-    ConnectionString.clear();
+    Forget();
     return Taken;
   }
   void Drop()
@@ -990,12 +994,37 @@ struct TConnectionAhead {
       return;
     Maker.join();
     FreeConnectResult(Result);
+    Forget();
+  }
+  // On the maker's thread, its last step.
+  void Finished()
+  {
+    std::function<void()> Tell;
+    {
+      std::lock_guard<std::mutex> Guard(DoneLock);
+      Done = true;
+      Tell.swap(OnDone);
+    }
+    if (Tell)
+      Tell();
+  }
+  // Under Lock, the maker joined.
+  void Forget()
+  {
     ConnectionString.clear();
+    std::lock_guard<std::mutex> Guard(DoneLock);
+    Done = false;
+    OnDone = nullptr;
   }
   ~TConnectionAhead()
   {
     // Late in the process's end the driver may be gone: the thread is only
-    // waited for, its handles are left to the end of the process.
+    // waited for, its handles are left to the end of the process; whoever
+    // wanted to hear of its end is gone too.
+    {
+      std::lock_guard<std::mutex> Guard(DoneLock);
+      OnDone = nullptr;
+    }
     if (Maker.joinable())
       Maker.join();
   }
@@ -1015,7 +1044,27 @@ void ConnectAhead(const QString& ConnectionString)
   Ahead.Drop();
   std::lock_guard<std::mutex> Guard(Ahead.Lock);
   Ahead.ConnectionString = ConnectionString;
-  Ahead.Maker = std::thread([&Ahead, ConnectionString] { Ahead.Result = ConnectHandles(ConnectionString); });
+  Ahead.Maker = std::thread([&Ahead, ConnectionString] {
+    Ahead.Result = ConnectHandles(ConnectionString);
+    Ahead.Finished();
+  });
+}
+
+bool WhenConnectedAhead(const QString& ConnectionString, std::function<void()> Ready)
+{
+  TConnectionAhead& Ahead = ConnectionAhead();
+  {
+    std::lock_guard<std::mutex> Guard(Ahead.Lock);
+    if (!Ahead.Maker.joinable() || ConnectionString != Ahead.ConnectionString)
+      return false;
+    std::lock_guard<std::mutex> DoneGuard(Ahead.DoneLock);
+    if (!Ahead.Done) {
+      Ahead.OnDone = std::move(Ready);
+      return true;
+    }
+  }
+  Ready();
+  return true;
 }
 
 void DropConnectionAhead() { ConnectionAhead().Drop(); }

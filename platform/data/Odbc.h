@@ -270,6 +270,11 @@ using TRowsStored = std::function<void(const TRowStore& Store, int First, int Co
 // raise it) instead of connecting again. A connection made ahead replaces an
 // earlier one nobody took.
 void ConnectAhead(const QString& ConnectionString);
+// Calls Ready once the connect begun ahead with ConnectionString has ended,
+// made or failed, on the thread that made it (at once on the caller's when
+// it already has); false, with no call, when no such connect waits to be
+// taken.
+bool WhenConnectedAhead(const QString& ConnectionString, std::function<void()> Ready);
 // Closes a connection made ahead that nobody took.
 void DropConnectionAhead();
 

@@ -26,10 +26,13 @@
 // it (a statement in autocommit is committed by then; one in a transaction
 // is not); or, armed with a marker, does the same for the next statement
 // whose text holds it (a server function that writes, whose answer is a
-// SELECT's). It goes on relaying new connections afterwards.
+// SELECT's). It goes on relaying new connections afterwards. Made holding,
+// it stands for a server that does not answer yet: it takes connections and
+// leaves them unanswered until Open passes them on, or Refuse closes them
+// and takes no more.
 class CommitCutRelay {
 public:
-  CommitCutRelay()
+  explicit CommitCutRelay(bool Holding = false) : FHolding(Holding)
   {
     FListen = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in A{};
@@ -50,9 +53,16 @@ public:
       close(C);
       close(S);
     }
-    close(FListen);
+    for (int C : FHeld)
+      close(C);
+    if (FListen >= 0)
+      close(FListen);
   }
   int Port() const { return FPort; }
+  // Connections taken so far.
+  int Taken() const { return FTaken; }
+  void Open() { FHolding = false; }
+  void Refuse() { FRefusing = true; }
   void CutAtNextCommit()
   {
     FCut = false;
@@ -76,6 +86,16 @@ private:
   void Run()
   {
     while (!FStop) {
+      if (FRefusing && FListen >= 0) {
+        for (int C : FHeld)
+          close(C);
+        FHeld.clear();
+        close(FListen);
+        FListen = -1;
+      }
+      if (!FHolding)
+        for (int C : std::exchange(FHeld, {}))
+          PassOn(C);
       std::vector<pollfd> Fds{{FListen, POLLIN, 0}};
       for (auto [C, S] : FPairs) {
         Fds.push_back({C, POLLIN, 0});
@@ -83,7 +103,7 @@ private:
       }
       if (poll(Fds.data(), Fds.size(), 50) <= 0)
         continue;
-      if (Fds[0].revents & POLLIN)
+      if (FListen >= 0 && (Fds[0].revents & POLLIN))
         Accept();
       for (std::size_t I = 1; I < Fds.size(); ++I) {
         if (!(Fds[I].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -100,6 +120,14 @@ private:
   void Accept()
   {
     const int C = accept(FListen, nullptr, nullptr);
+    ++FTaken;
+    if (FHolding)
+      FHeld.push_back(C);
+    else
+      PassOn(C);
+  }
+  void PassOn(int C)
+  {
     const int S = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in A{};
     A.sin_family = AF_INET;
@@ -169,6 +197,9 @@ private:
   int FPort = 0;
   std::thread FThread;
   std::vector<std::pair<int, int>> FPairs;
+  std::vector<int> FHeld;   // taken, not passed on yet
+  std::atomic<bool> FHolding, FRefusing{false};
+  std::atomic<int> FTaken{0};
   std::atomic<bool> FStop{false}, FArmed{false}, FWriteArmed{false}, FCut{false};
   std::string FMarker;   // set before FMarkerArmed
   std::atomic<bool> FMarkerArmed{false}, FMarkerSent{false};

@@ -1,6 +1,7 @@
 // ConnectionTest.cpp: a database that is not there at start, and a server
 // that goes away while the user works and comes back.
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/CommitCutRelay.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
 #include "app/Project1.h"
@@ -12,6 +13,9 @@
 #include "platform/data/ADODB.h"
 #include "platform/gui/Forms.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -27,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -144,6 +149,114 @@ TEST_F(StartWithoutDatabase, TheClientSaysWhatItTriedAndEnds)
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
     EXPECT_EXIT(StartWith(C.Ini, C.Message), ::testing::ExitedWithCode(1), "box: ");
+  }
+}
+
+// Runs F once the login dialog is the active window, as a user first sees it.
+static void WhenLoginActive(std::function<void()> F)
+{
+  Later([F = std::move(F)]() mutable {
+    if (Form23 && Form23->Active() && QApplication::activeWindow() == Form23->Widget()) {
+      F();
+      return;
+    }
+    QThread::msleep(5);
+    WhenLoginActive(std::move(F));
+  });
+}
+
+// The client's start as its main runs it, the stored connection begun ahead,
+// its data source behind a gate that holds the connection unanswered: the
+// login shows meanwhile. The server answers before "Вход", or while "Вход"
+// waits for it (both sign in), or never (told in Russian; the program ends).
+// Each case runs in a process of its own (see StartWithoutDatabase).
+class StartBeforeTheServerAnswers : public AppTest {
+protected:
+  enum When { AnswersFirst, AnswersWhileSigningIn, NeverAnswers };
+  [[noreturn]] void Start(When Answer)
+  {
+    CommitCutRelay Gate(true);
+    const QString Path = FIniDir.path() + QStringLiteral("/odbc.ini");
+    QFile F(Path);
+    if (!F.open(QIODevice::WriteOnly))
+      std::_Exit(91);
+    F.write(QStringLiteral("[velmora_dev]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\n"
+                           "Database=%2\nUsername=%3\nPassword=%4\n")
+              .arg(Gate.Port())
+              .arg(Utf8(testsupport::DatabaseName()), Utf8(testsupport::UserName()), Utf8(testsupport::Password()))
+              .toUtf8());
+    F.close();
+    qputenv("ODBCINI", Path.toUtf8());
+    ConnectDataModuleAhead();
+    bool Shown = false;
+    bool SignedIn = false;
+    std::thread Opener;
+    WhenLoginActive([&] {
+      Shown = Form23->Showing() && DataModule6->StartConnectionPending() && Gate.Taken() == 1;
+      std::fprintf(stderr, "login shown while the server held its connection: %d\n", int(Shown));
+      if (Answer == NeverAnswers) {
+        Gate.Refuse();
+        return;
+      }
+      if (Answer == AnswersFirst) {
+        Gate.Open();
+        QDeadlineTimer Deadline(120000);
+        while (DataModule6->StartConnectionPending() && !Deadline.hasExpired()) {
+          QCoreApplication::processEvents();
+          QThread::msleep(2);
+        }
+      } else {
+        Opener = std::thread([&Gate] {
+          QThread::msleep(300);
+          Gate.Open();
+        });
+      }
+      Form23->Params.clear();   // the test program's own arguments are no database
+      Form23->Edit1->SetText(Utf8(testsupport::UserName()));
+      Form23->Edit2->SetText(Utf8(testsupport::Password()));
+      Later([&] {
+        SignedIn = Form1->Showing();
+        Form1->Close();
+      });
+      Form23->Button1->Click();
+    });
+    const int Status = ApplicationMain();
+    if (Opener.joinable())
+      Opener.join();
+    for (const TMessageBoxRequest& Box : Boxes)
+      std::fprintf(stderr, "box: %s\n", Std(Box.Text).c_str());
+    bool Ok = Shown;
+    if (Answer == NeverAnswers)
+      Ok = Ok && Boxes.size() == 1 && Std(Boxes[0].Caption) == "Ошибка" &&
+           Std(Boxes[0].Text) ==
+             "Нет связи с сервером базы данных (Data Source: velmora_dev).\n\nПроверьте, что сервер PostgreSQL "
+             "запущен и что источник данных в odbc.ini указывает на него, и запустите программу снова." &&
+           Screen->FormCount() == 0 && Screen->DataModuleCount() == 0 && !Form1 && !DataModule6;
+    else
+      Ok = Ok && Boxes.empty() && SignedIn && SignedInUser.Login == QByteArray::fromStdString(testsupport::UserName());
+    std::fprintf(stderr, "signed in: %d, status %d\n", int(SignedIn), Status);
+    std::fflush(stderr);
+    FIniDir.remove();
+    QDir Config(ConfigDir());
+    Config.cdUp();
+    Config.removeRecursively();
+    std::_Exit(Ok ? Status : 90);
+  }
+  QTemporaryDir FIniDir;
+};
+
+TEST_F(StartBeforeTheServerAnswers, TheLoginShowsAndThenSignsInOrSaysTheServerIsNotThere)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case { const char* What; When Answer; int Status; };
+  const Case Cases[] = {
+    {"the server answers, then Вход", AnswersFirst, 0},
+    {"Вход while the server does not answer yet", AnswersWhileSigningIn, 0},
+    {"the server never answers", NeverAnswers, 1},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    EXPECT_EXIT(Start(C.Answer), ::testing::ExitedWithCode(C.Status), "signed in: ");
   }
 }
 

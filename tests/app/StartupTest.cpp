@@ -17,7 +17,10 @@
 #include "platform/gui/Screenshot.h"
 #include "platform/gui/Themes.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 #include <set>
 
@@ -253,7 +256,8 @@ TEST_F(Startup, FormsCreatedOnFirstUseWorkFromTheMenu)
 }
 
 // The client's main starts the data module's connect before anything else;
-// the data module, created later, opens on that very connection.
+// the data module, created later, opens on that very connection once it is
+// made, the login not waiting for it.
 TEST_F(Startup, DataModuleOpensOnTheConnectionMadeAhead)
 {
   EXPECT_EQ(StoredOpenConnectionString(),
@@ -264,7 +268,16 @@ TEST_F(Startup, DataModuleOpensOnTheConnectionMadeAhead)
   const std::set<long long> Ahead = testsupport::OtherBackendsOnce(
     Observer, [&](const std::set<long long>& Now) { return Now.size() > Before.size(); });
   ASSERT_EQ(Ahead.size(), Before.size() + 1);
-  StartClient();
+  // As signed in, so that the login keeps the connection after its lock.
+  SignedInUser.Login = QByteArray::fromStdString(testsupport::UserName());
+  CreateAppForms();
+  ASSERT_NE(DataModule6, nullptr);
+  QDeadlineTimer Deadline(120000);
+  while (DataModule6->StartConnectionPending() && !Deadline.hasExpired()) {
+    QCoreApplication::processEvents();
+    QThread::msleep(2);
+  }
+  ASSERT_TRUE(DataModule6->ADO_DB->Connected());
   TADOQuery Pid(nullptr);
   Pid.SetConnection(DataModule6->ADO_DB);
   Pid.SQL()->SetText(QStringLiteral("select pg_backend_pid()::int8 as pid"));
