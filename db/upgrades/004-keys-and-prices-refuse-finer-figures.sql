@@ -186,7 +186,7 @@ BEGIN
   END LOOP;
   -- In one order whatever the plan that listed them, so every database
   -- numbers the new columns alike.
-  FOR k IN SELECT * FROM finer_keys ORDER BY rel::text, col LOOP
+  FOR k IN SELECT * FROM finer_keys ORDER BY rel::text, col COLLATE "C" LOOP
     EXECUTE format('ALTER TABLE %s ADD COLUMN %I integer GENERATED ALWAYS AS (%I::integer) STORED', k.rel,
                    k.col || '_key', k.col);
     EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I %s', k.rel, k.conname,

@@ -261,6 +261,37 @@ case_schema_upgrade() {
   "$src/scripts/pgserver.sh" stop "$data"
   rm -rf "$data"
 
+  # A database whose integer copies of references an earlier upgrade added in
+  # another order (as its catalog query's plan listed them) ends with the
+  # columns of a new one, their keys and indexes kept.
+  mkdir -p "$T/upto7"
+  cp "$src"/db/upgrades/00[1-7]-*.sql "$T/upto7/"
+  start_client shuffled VELMORA_PG_UPGRADES="$T/upto7"
+  sql "DO \$\$
+DECLARE n text; k text; x text;
+BEGIN
+  SELECT conname, pg_get_constraintdef(oid) INTO n, k FROM pg_constraint
+   WHERE conrelid = 'cmn_contractor.person'::regclass AND contype = 'f'
+     AND conkey = ARRAY[(SELECT attnum FROM pg_attribute WHERE attrelid = 'cmn_contractor.person'::regclass
+                          AND attname = 'id_department_key')];
+  SELECT pg_get_indexdef(indexrelid) INTO x FROM pg_index
+   WHERE indrelid = 'cmn_contractor.person'::regclass
+     AND indkey[0] = (SELECT attnum FROM pg_attribute WHERE attrelid = 'cmn_contractor.person'::regclass
+                        AND attname = 'id_department_key');
+  ALTER TABLE cmn_contractor.person DROP COLUMN id_department_key;
+  ALTER TABLE cmn_contractor.person ADD COLUMN id_department_key integer GENERATED ALWAYS AS (id_department::integer) STORED;
+  EXECUTE format('ALTER TABLE cmn_contractor.person ADD CONSTRAINT %I %s', n, k);
+  IF x IS NOT NULL THEN EXECUTE x; END IF;
+END \$\$"
+  catalog | diff -q "$T/fresh.catalog" - >/dev/null && fail "the copies were not put out of order"
+  end_client shuffled
+  start_client ordered
+  grep -q '^pgserver: velmora upgraded to schema 8 ' "$T/ordered.log" || { cat "$T/ordered.log"; fail "upgrade 8 is not told"; }
+  catalog | diff "$T/fresh.catalog" - || fail "the copies stand in another order than a new database's"
+  end_client ordered
+  "$src/scripts/pgserver.sh" stop "$data"
+  rm -rf "$data"
+
   # An older schema than any upgrade starts from: nothing is applied.
   start_client other VELMORA_PG_UPGRADES="$T/none"
   sql "ALTER TABLE stk_stocks.spec_in ALTER COLUMN price SET DEFAULT 1"
