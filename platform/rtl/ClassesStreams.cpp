@@ -461,10 +461,16 @@ static uid_t FileUser()
   return uid_t(::setfsuid(uid_t(-1)));
 }
 
-static String LockErrorText(const String& ToldName, int Err)
+static String LockErrorText(const String& ToldName, const String& Cause)
 {
   return QStringLiteral("Файл «%1» не сохранён: папку не удалось заблокировать от других сохранений в неё (%2).")
-    .arg(ToldName, FileErrorCause(Err));
+    .arg(ToldName, Cause);
+}
+
+// Why a lock was refused where the file system gives none.
+static String NoLocksCause()
+{
+  return QStringLiteral("файловая система не даёт в ней блокировок");
 }
 
 // The folder held against every other save's placing into it while this
@@ -478,14 +484,17 @@ public:
     FDir = ::open(Folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (FDir < 0)
       throw EFCreateError(FileSaveErrorText(ToldName, errno));
-    int Err = Wait([&] { return ::flock(FDir, LOCK_EX); });
+    const int Err = Wait([&] { return ::flock(FDir, LOCK_EX); });
+    String Cause;
     if (Err == EBADF || Err == EINVAL || Err == ENOLCK || Err == EOPNOTSUPP || Err == ENOSYS)
-      Err = LockFile();
-    if (Err) {
+      Cause = LockFile();
+    else if (Err)
+      Cause = NoLocksCause();
+    if (!Cause.isEmpty()) {
       ::close(FDir);
       if (FLockFile >= 0)
         ::close(FLockFile);
-      throw EFCreateError(LockErrorText(ToldName, Err));
+      throw EFCreateError(LockErrorText(ToldName, Cause));
     }
   }
   TFolderLock(const TFolderLock&) = delete;
@@ -507,17 +516,39 @@ private:
         return errno;
     return 0;
   }
-  // The lock file is only locked, never read; the lock counts only while
-  // the name still has the file locked.
-  int LockFile()
+  // Why the entry at the lock file's name cannot be locked.
+  String LockFileCause(int Err) const
+  {
+    struct stat St {};
+    if (::fstatat(FDir, FolderLockName, &St, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(St.st_mode))
+      return QStringLiteral("её файл блокировки «%1» — не обычный файл").arg(QLatin1String(FolderLockName));
+    if (Err == EACCES || Err == EPERM)
+      return QStringLiteral("её файл блокировки «%1» закрыт для записи").arg(QLatin1String(FolderLockName));
+    return FileErrorCause(Err);
+  }
+  // The lock file is only locked, never read, and any account may lock it:
+  // a save of another user waits for the lock rather than being refused.
+  // It is opened where it stands (a folder may forbid creating over
+  // another's file) and made only where it is missing. The lock counts only
+  // while the name still has the file locked. Empty when locked, else why not.
+  String LockFile()
   {
     for (int Attempt = 0; Attempt < 100; ++Attempt) {
-      FLockFile = ::openat(FDir, FolderLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+      constexpr int Flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+      FLockFile = ::openat(FDir, FolderLockName, Flags);
+      if (FLockFile < 0 && errno == ENOENT) {
+        FLockFile = ::openat(FDir, FolderLockName, Flags | O_CREAT | O_EXCL, 0666);
+        if (FLockFile < 0 && errno == EEXIST)
+          continue;
+        if (FLockFile < 0)
+          return FileErrorCause(errno);
+        ::fchmod(FLockFile, 0666);   // not narrowed by this user's umask
+      }
       if (FLockFile < 0)
-        return errno;
+        return LockFileCause(errno);
       struct stat Held {}, Named {};
       if (::fstat(FLockFile, &Held) != 0 || !S_ISREG(Held.st_mode))
-        return EINVAL;
+        return LockFileCause(EINVAL);
       struct flock L {};
       L.l_type = F_WRLCK;
       L.l_whence = SEEK_SET;
@@ -525,13 +556,13 @@ private:
       if (Err == EINVAL)
         Err = Wait([&] { return ::flock(FLockFile, LOCK_EX); });
       if (Err)
-        return Err;
+        return NoLocksCause();
       if (::fstatat(FDir, FolderLockName, &Named, AT_SYMLINK_NOFOLLOW) == 0 && Named.st_ino == Held.st_ino &&
           Named.st_dev == Held.st_dev)
-        return 0;
+        return String();
       ::close(std::exchange(FLockFile, -1));
     }
-    return EAGAIN;
+    return NoLocksCause();
   }
 
   int FDir = -1;
@@ -938,10 +969,9 @@ TSafeFileStream::TTempFile TSafeFileStream::CreateTempBeside(const String& FileN
     Name = TempPrefix + RandomHex() + "-0" + TempSuffix;
     Fd = ::openat(Lock.Dir(), Name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (Fd >= 0 && ::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
-      const int Err = errno;
       ::unlinkat(Lock.Dir(), Name.constData(), 0);
       ::close(Fd);
-      throw EFCreateError(LockErrorText(ToldName, Err));
+      throw EFCreateError(LockErrorText(ToldName, NoLocksCause()));
     }
     Name = Folder + '/' + Name;
   }

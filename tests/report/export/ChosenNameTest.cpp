@@ -73,6 +73,12 @@ struct TConnectAsTheTest {
     if (SaveAsUser)
       ::setfsuid(0);
   }
+  // The rig's folder, made as the test, is removed as the test.
+  ~TConnectAsTheTest()
+  {
+    if (SaveAsUser)
+      ::setfsuid(SaveAsUser);
+  }
 };
 
 // The save's round when one folder is saved into again (0: a single save):
@@ -110,6 +116,11 @@ struct TChosenNameRig : TConnectAsTheTest, TExportReportRig {
     B->SetSize(20, SaveRound >= 4 ? 20 + SaveRound : 20);
     B->Canvas()->Brush()->SetColor(SaveRound == 2 ? clMaroon : clNavy);
     B->Canvas()->FillRect(TRect(0, 0, 20, 20));
+  }
+  ~TChosenNameRig()
+  {
+    if (SaveAsUser)
+      ::setfsuid(0);
   }
 
   // The page mode is set after the filter is made: making it resets it.
@@ -599,6 +610,11 @@ TEST_F(ChosenNameChild, SaveOneKind)
     GTEST_SKIP() << "run by the ChosenName tests of a kill and of a file size limit";
   RegisterQRExportFilters();
   SaveRound = qEnvironmentVariableIntValue("VELMORA_CHOSEN_ROUND");
+  // A save as another account: its files are checked and made as its.
+  SaveAsUser = qEnvironmentVariableIntValue("VELMORA_CHOSEN_AS_USER");
+  if (SaveAsUser)
+    ::setfsuid(SaveAsUser);
+  const ScopeExit Back([] { ::setfsuid(0); });
   for (const TSaveKind& Kind : SaveKinds(qEnvironmentVariable(ChildWork))) {
     if (Name != QString::fromUtf8(Kind.Name))
       continue;
@@ -1448,6 +1464,157 @@ TEST_F(ChosenNameSet, ASaveReplacesTheOtherModesSetAndTheFilesAtItsNames)
     SaveRound = R;
     ASSERT_EQ(SaveError(Save, Path), String());
     EXPECT_EQ(FolderFiles(Dir.path()), Clean) << Entries(Dir.path()).join(QLatin1Char(' ')).toStdString();
+  }
+}
+
+namespace {
+
+// The account that saves into the shared folder (neither the test's nor the planter's).
+constexpr uid_t Saver = 65533;
+
+// Why the folder of a save could not be locked where the file system locks
+// no folder: what stands at the lock file's name, or what the file system does.
+struct TLockBlock {
+  const char* Name;
+  std::function<void(const String& Shared, const String& Base)> Make;
+  const char* Cause;   // the refusal's reason in its brackets
+};
+
+const TLockBlock LockBlocks[] = {
+  {"another account's lock file, closed to others",
+   [](const String& S, const String&) { PlantAs(S + QStringLiteral("/.velmora.lock"), "", 0600); },
+   "её файл блокировки «.velmora.lock» закрыт для записи"},
+  {"a link to the victim's file at the lock file's name",
+   [](const String& S, const String& B) {
+     LinkAs(B + QStringLiteral("/victim/.bashrc"), S + QStringLiteral("/.velmora.lock"));
+   },
+   "её файл блокировки «.velmora.lock» — не обычный файл"},
+  {"a folder at the lock file's name",
+   [](const String& S, const String&) {
+     const QByteArray P = QFile::encodeName(S + QStringLiteral("/.velmora.lock"));
+     ASSERT_EQ(::mkdir(P.constData(), 0777), 0);
+     ASSERT_EQ(::lchown(P.constData(), Planter, Planter), 0);
+   },
+   "её файл блокировки «.velmora.lock» — не обычный файл"},
+  {"a pipe at the lock file's name",
+   [](const String& S, const String&) {
+     const QByteArray P = QFile::encodeName(S + QStringLiteral("/.velmora.lock"));
+     ASSERT_EQ(::mkfifo(P.constData(), 0666), 0);
+     ASSERT_EQ(::chmod(P.constData(), 0666), 0);
+     ASSERT_EQ(::lchown(P.constData(), Planter, Planter), 0);
+   },
+   "её файл блокировки «.velmora.lock» — не обычный файл"},
+  {"a folder given to another account, no lock file in it",
+   [](const String& S, const String&) {
+     ASSERT_EQ(::chown(QFile::encodeName(S).constData(), Planter, Planter), 0);
+     ASSERT_EQ(::chmod(QFile::encodeName(S).constData(), 0755), 0);
+   },
+   "нет прав на запись в папку"},
+  {"a file system whose lock service is down",
+   [](const String&, const String&) { qputenv("VELMORA_SHIM_NO_LOCKS", "1"); },
+   "файловая система не даёт в ней блокировок"},
+};
+
+// A shared folder (0777, no sticky bit) beside a victim's home.
+struct TLockFolder {
+  TLockFolder()
+  {
+    ::chmod(QFile::encodeName(Base.path()).constData(), 0755);
+    QDir().mkpath(Base.filePath(QStringLiteral("victim")));
+    QDir().mkpath(Shared);
+    ::chmod(QFile::encodeName(Shared).constData(), 0777);
+    Plant(Base.filePath(QStringLiteral("victim/.bashrc")), "export SAFE=1\n", 0644);
+  }
+
+  QTemporaryDir Base;
+  String Shared = Base.filePath(QStringLiteral("shared"));
+};
+
+} // namespace
+
+// On a file system that locks no folder (a network one) a save locks the
+// file ".velmora.lock" in it instead. One that cannot lock its folder at all
+// is refused, saying why in Russian and naming the chosen file, and leaves
+// the old set and everything beside it as they were: every kind, saved by
+// one account over its own earlier set in a shared folder where another
+// account planted something at the lock file's name, or which it may no
+// longer write, or where no lock is given. A lock file another account's
+// save made there holds the folder for this account's saves too.
+TEST_F(ChosenNameSet, ASaveThatCannotLockItsFolderIsRefusedAndPlacesNothing)
+{
+  RegisterQRExportFilters();
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "saving and planting as other accounts needs root";
+  ASSERT_TRUE(QFileInfo::exists(NoLinkShim())) << NoLinkShim().toStdString();
+  QTemporaryDir Work;   // where some kinds write their sources, as either account
+  ASSERT_EQ(::chmod(QFile::encodeName(Work.path()).constData(), 0777), 0);
+  const mode_t Umask = ::umask(022);
+  const ScopeExit Back([Umask] {
+    SaveRound = 0;
+    SaveAsUser = 0;
+    ::setfsuid(0);
+    ::umask(Umask);
+    qunsetenv("LD_PRELOAD");
+    qunsetenv("VELMORA_CHOSEN_AS_USER");
+    qunsetenv("VELMORA_SHIM_NO_LOCKS");
+  });
+  const QByteArray Preload = PreloadedWithShim();
+  // The set an account had saved there, as round 2, on a folder lock.
+  const auto SaveOldSet = [&](const TSaveKind& Kind, const String& Path) {
+    SaveRound = 2;
+    SaveAsUser = Saver;
+    ::setfsuid(Saver);
+    const String Error = SaveError(Kind, Path);
+    ::setfsuid(0);
+    SaveAsUser = 0;
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+  };
+  // A child on the lockless file system saves round 3 as Account.
+  const auto SaveAs = [&](uid_t Account, const TSaveKind& Kind, const String& Path) {
+    SaveRound = 3;
+    qputenv("LD_PRELOAD", Preload);
+    qputenv("VELMORA_CHOSEN_AS_USER", QByteArray::number(Account));
+    const TChildRun Run = RunChild(Kind, Path, Work.path(), {});
+    qunsetenv("LD_PRELOAD");
+    qunsetenv("VELMORA_CHOSEN_AS_USER");
+    return Run;
+  };
+  for (const TSaveKind& Kind : SaveKinds(Work.path())) {
+    for (const TLockBlock& Block : LockBlocks) {
+      SCOPED_TRACE(std::string(Kind.Name) + ", " + Block.Name);
+      const TLockFolder Folder;
+      const String Path = Folder.Shared + QStringLiteral("/r.htm");
+      SaveOldSet(Kind, Path);
+      Block.Make(Folder.Shared, Folder.Base.path());
+      const auto Before = FolderState(Folder.Base.path());
+      const TChildRun Run = SaveAs(Saver, Kind, Path);
+      qunsetenv("VELMORA_SHIM_NO_LOCKS");
+      const String Refusal = QStringLiteral("REFUSED: Файл «%1» не сохранён: папку не удалось заблокировать от "
+                                            "других сохранений в неё (%2).\n")
+                               .arg(Path, QString::fromUtf8(Block.Cause));
+      EXPECT_TRUE(Run.Out.contains(Refusal)) << "want " << Refusal.toStdString() << "got " << Run.Out.toStdString();
+      auto After = FolderState(Folder.Base.path());
+      // Where nothing can be locked, the lock file the save made stays, as
+      // on any such file system: it is never read, and another save may hold it.
+      if (!Before.count("shared/.velmora.lock"))
+        After.erase("shared/.velmora.lock");
+      EXPECT_EQ(After, Before) << "the old set byte-equal, nothing made, nothing outside touched";
+    }
+    // Another account saved its own file there first, on the lock file.
+    SCOPED_TRACE(std::string(Kind.Name) + ", after another account's save");
+    const TLockFolder Folder;
+    const String Path = Folder.Shared + QStringLiteral("/r.htm");
+    SaveOldSet(Kind, Path);
+    const TChildRun Theirs = SaveAs(Planter, Kind, Folder.Shared + QStringLiteral("/theirs.htm"));
+    ASSERT_TRUE(Theirs.Out.contains(QStringLiteral("SAVED"))) << Theirs.Out.toStdString();
+    const auto Before = FolderState(Folder.Base.path());
+    ASSERT_TRUE(Before.count("shared/.velmora.lock")) << "their save locked the lock file";
+    const TChildRun Run = SaveAs(Saver, Kind, Path);
+    EXPECT_TRUE(Run.Out.contains(QStringLiteral("SAVED"))) << Run.Out.toStdString();
+    const auto After = FolderState(Folder.Base.path());
+    for (const auto& [Name, What] : Before)
+      if (Name == "shared/.velmora.lock" || QString::fromStdString(Name).startsWith(QStringLiteral("shared/theirs")))
+        EXPECT_TRUE(After.count(Name) && After.at(Name) == What) << Name << ": theirs, left as it was";
   }
 }
 

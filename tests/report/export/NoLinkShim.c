@@ -2,13 +2,15 @@
 // many network and user-space ones: no hard links (EPERM), no nameless
 // files (EOPNOTSUPP), no rename flags (EINVAL), and, as a network file
 // system's, no exclusive lock of a folder (EBADF: it is not open for
-// writing).
+// writing). With VELMORA_SHIM_NO_LOCKS set it takes no lock at all, as one
+// whose lock service is down (ENOLCK).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,8 +92,43 @@ int renameat2(int fromdir, const char* from, int todir, const char* to, unsigned
   return renameat(fromdir, from, todir, to);
 }
 
+static int NoLocks(void)
+{
+  const char* v = getenv("VELMORA_SHIM_NO_LOCKS");
+  return v && *v;
+}
+
+static int IsLockCommand(int cmd)
+{
+  return cmd == F_SETLK || cmd == F_SETLKW || cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW;
+}
+
+#define FCNTL_LIKE(name)                                                                                               \
+  int name(int fd, int cmd, ...)                                                                                       \
+  {                                                                                                                    \
+    va_list ap;                                                                                                        \
+    va_start(ap, cmd);                                                                                                 \
+    void* arg = va_arg(ap, void*);                                                                                     \
+    va_end(ap);                                                                                                        \
+    if (IsLockCommand(cmd) && NoLocks()) {                                                                             \
+      errno = ENOLCK;                                                                                                  \
+      return -1;                                                                                                       \
+    }                                                                                                                  \
+    static int (*next)(int, int, ...);                                                                                 \
+    if (!next)                                                                                                         \
+      next = (int (*)(int, int, ...))dlsym(RTLD_NEXT, #name);                                                          \
+    return next(fd, cmd, arg);                                                                                         \
+  }
+
+FCNTL_LIKE(fcntl)
+FCNTL_LIKE(fcntl64)
+
 int flock(int fd, int operation)
 {
+  if (NoLocks() && !(operation & LOCK_UN)) {
+    errno = ENOLCK;
+    return -1;
+  }
   struct stat st;
   if ((operation & LOCK_EX) && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     errno = EBADF;
