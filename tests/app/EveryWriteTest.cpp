@@ -1115,12 +1115,13 @@ protected:
           return;
         const TBehind& B = Behind[K];
         What = B.What;
-        Db.Exec("create temp table if not exists was_read(v text)");
-        Db.Exec("truncate was_read");
-        Db.Exec("insert into was_read select " + B.Column + "::text from " + B.Table + " where " + B.Where);
+        // Each row's value kept by its id: a change may reach several rows.
+        Db.Exec("create temp table if not exists was_read_rows(id bigint, v text)");
+        Db.Exec("truncate was_read_rows");
+        Db.Exec("insert into was_read_rows select id, " + B.Column + "::text from " + B.Table + " where " + B.Where);
         Db.Exec("update " + B.Table + " set " + B.Column + " = " + B.Other + " where " + B.Where);
-        Changed = Db.Scalar("select (" + B.Column + "::text is distinct from (select v from was_read))::text from " +
-                            B.Table + " where " + B.Where) == std::optional<std::string>("true");
+        Changed = Db.Scalar("select exists (select 1 from " + B.Table + " t join was_read_rows w on w.id = t.id where t." +
+                            B.Column + "::text is distinct from w.v)::text") == std::optional<std::string>("true");
         AfterChange = Query(Count);
         if (Changed)
           KeepOthersChanges();
@@ -1148,8 +1149,7 @@ protected:
         EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
       }
       const TBehind& B = Behind[K];
-      Db.Exec("update " + B.Table + " set " + B.Column + " = (select v from was_read)::" + B.Type + " where " +
-              B.Where);
+      Db.Exec("update " + B.Table + " t set " + B.Column + " = w.v::" + B.Type + " from was_read_rows w where w.id = t.id");
       ReadListsAgain(W);
     }
     EXPECT_GT(Made, 0u) << "nothing behind what the list shows was changed";
