@@ -47,7 +47,7 @@ BEGIN
       EXECUTE pg_catalog.format('ALTER TABLE %s DROP COLUMN %I', t.rel::regclass, k.col);
     END LOOP;
     FOR k IN SELECT * FROM copy_columns ORDER BY left(col, -4) COLLATE "C" LOOP
-      EXECUTE pg_catalog.format('ALTER TABLE %s ADD COLUMN %I integer GENERATED ALWAYS AS %s STORED',
+      EXECUTE pg_catalog.format('ALTER TABLE %s ADD COLUMN %I integer GENERATED ALWAYS AS (%s) STORED',
                                 t.rel::regclass, k.col, k.expr);
       IF k.note IS NOT NULL THEN
         EXECUTE pg_catalog.format('COMMENT ON COLUMN %s.%I IS %L', t.rel::regclass, k.col, k.note);
