@@ -6,6 +6,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/rtl/HeldObjects.h"
 
+#include <optional>
 #include <QApplication>
 #include <QGesture>
 #include <QInputMethodEvent>
@@ -92,6 +93,11 @@ bool TWidgetLink::eventFilter(QObject* Watched, QEvent* Event)
   TWinControl* Control = FControl;
   bool Handled = false;
   try {
+    // A paint's frees at the end of the call still count as in the paint:
+    // Qt flushes the window after it, so their widgets go once it has.
+    std::optional<TPaintingControl> Painting;
+    if (Event->type() == QEvent::Paint)
+      Painting.emplace(qobject_cast<QWidget*>(Watched));
     // What the control's handlers free while it handles the event waits
     // until it has; this link may be among it.
     const THoldingCall Call(Control);

@@ -80,11 +80,23 @@ private:
 // ---------------------------------------------------------------------------
 // At start
 
+// A child process ends here without unwinding: its folders go first.
+[[noreturn]] static void EndChild(QTemporaryDir& IniDir, const QString& ConfigPath, bool Ok, int Status)
+{
+  std::fflush(stderr);
+  IniDir.remove();
+  QDir Config(ConfigPath);
+  Config.cdUp();
+  Config.removeRecursively();
+  std::_Exit(Ok ? Status : 90);
+}
+
 // The start routine as the program runs it, with a data source file of
 // the test's own. The driver manager reads that file's name once per
 // process, so each case runs in a fresh process of its own: it exits with
 // the start routine's status when the client said the right thing and left
 // nothing behind, and with 90 otherwise.
+
 class StartWithoutDatabase : public AppTest {
 protected:
   [[noreturn]] void StartWith(const QByteArray& Ini, const char* Message)
@@ -102,13 +114,7 @@ protected:
       std::fprintf(stderr, "box: %s\n", Std(Box.Text).c_str());
     // Nothing of the client stays behind.
     Ok = Ok && Screen->FormCount() == 0 && Screen->DataModuleCount() == 0 && !Form1 && !DataModule6;
-    std::fflush(stderr);
-    // The process ends here without unwinding: its folders go first.
-    FIniDir.remove();
-    QDir Config(ConfigDir());
-    Config.cdUp();
-    Config.removeRecursively();
-    std::_Exit(Ok ? Status : 90);
+    EndChild(FIniDir, ConfigDir(), Ok, Status);
   }
   QTemporaryDir FIniDir;
 };
@@ -235,12 +241,7 @@ protected:
     else
       Ok = Ok && Boxes.empty() && SignedIn && SignedInUser.Login == QByteArray::fromStdString(testsupport::UserName());
     std::fprintf(stderr, "signed in: %d, status %d\n", int(SignedIn), Status);
-    std::fflush(stderr);
-    FIniDir.remove();
-    QDir Config(ConfigDir());
-    Config.cdUp();
-    Config.removeRecursively();
-    std::_Exit(Ok ? Status : 90);
+    EndChild(FIniDir, ConfigDir(), Ok, Status);
   }
   QTemporaryDir FIniDir;
 };
