@@ -356,7 +356,8 @@ void TForm11::ShowSaveStop(const TDocumentRun& Run)
 {
   if (Run.Stop == TReserveOutcome::Unknown) {
     CloseTimeSheetQueries();
-    ShowDocumentStop(Run, [] { ReopenKeepingSort(ShiftList()); });
+    ReopenKeepingSort(ShiftList());
+    ShowDocumentStop(Run);
     Close();
     return;
   }
