@@ -19,10 +19,13 @@ using TCompareNodesEh = std::function<Integer(TBaseTreeNodeEh* Node1, TBaseTreeN
 using TTreeNodeNotifyEvent = std::function<void(TBaseTreeNodeEh* Sender)>;
 using TTreeNodeNotifyResultEvent = std::function<bool(TBaseTreeNodeEh* Sender)>;
 
-// The class of a tree's nodes: makes an unlinked node of that class.
+// The class of a tree's nodes: makes an unlinked node of that class. Every
+// node class initialises each of its fields itself: "new T()" would first
+// clear the whole node, a second write of every byte of a million rows'
+// nodes.
 using TTreeNodeClassEh = TBaseTreeNodeEh* (*)();
 template <class T>
-TBaseTreeNodeEh* CreateTreeNodeEh() { return new T(); }
+TBaseTreeNodeEh* CreateTreeNodeEh() { return new T; }
 
 class TBaseTreeNodeEh : public TPersistent {
   VELMORA_CLASS(TBaseTreeNodeEh)

@@ -181,7 +181,7 @@ TMemRecViewEh* TRecordsViewEh::FlatNode(TMemoryRecordEh* Rec) const
 {
   std::unique_ptr<TMemRecViewEh>& Slot = FFlatNodes[Rec];
   if (!Slot) {
-    Slot = std::make_unique<TMemRecViewEh>();
+    Slot = std::make_unique_for_overwrite<TMemRecViewEh>();   // its fields initialise themselves
     Slot->FRec = Rec;
     Slot->FRecordsView = const_cast<TRecordsViewEh*>(this);
   }
