@@ -4,6 +4,7 @@
 // texts may differ), the same values once read.
 #include "tests/app/reports/ReportsTestSupport.h"
 
+#include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/TypInfo.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace apptest;
 
@@ -199,9 +201,9 @@ QHash<String, String> ValuesByPath(const String& Text)
   return Values;
 }
 
-// Whether Key ("Form1.Panel1.Image1|Picture.Data") names a published
-// property of its object in Root: those the value comparison covers.
-bool IsPublished(TComponent* Root, const String& Key)
+// The published property Key ("Form1.Panel1.Image1|Picture.Data") names in
+// Root and the object that holds it; no property where it names none.
+std::pair<TObject*, const TPropInfo*> PublishedAt(TComponent* Root, const String& Key)
 {
   const QStringList Objects = Key.section(QLatin1Char('|'), 0, 0).split(QLatin1Char('.'));
   TObject* Obj = Objects.size() > 1 ? Root->FindComponent(Objects.last()) : Root;
@@ -209,12 +211,124 @@ bool IsPublished(TComponent* Root, const String& Key)
   for (qsizetype I = 0; Obj && I < Path.size(); ++I) {
     const TPropInfo* P = GetPropInfo(Obj, Path[I]);
     if (!P)
-      return false;
+      break;
     if (I + 1 == Path.size())
-      return true;
+      return {Obj, P};
     Obj = P->GetObj ? P->GetObj(Obj) : nullptr;
   }
-  return false;
+  return {nullptr, nullptr};
+}
+
+// A text value as a description spells it ('Ab'#1090'c' + ...), read.
+String DecodedText(const String& Spelled)
+{
+  String Text;
+  for (qsizetype I = 0; I < Spelled.size();) {
+    const QChar C = Spelled[I];
+    if (C == QLatin1Char('\'')) {
+      for (++I; I < Spelled.size(); ++I) {
+        if (Spelled[I] != QLatin1Char('\''))
+          Text += Spelled[I];
+        else if (I + 1 < Spelled.size() && Spelled[I + 1] == QLatin1Char('\''))
+          Text += Spelled[++I];
+        else
+          break;
+      }
+      ++I;
+    } else if (C == QLatin1Char('#')) {
+      qsizetype J = I + 1;
+      while (J < Spelled.size() && Spelled[J].isDigit())
+        ++J;
+      Text += QChar(char16_t(Spelled.mid(I + 1, J - I - 1).toUInt()));
+      I = J;
+    } else {
+      ++I;   // the blanks and pluses that join the pieces
+    }
+  }
+  return Text;
+}
+
+// The value a file's spelling gives P, as Spelled() shows what an instance
+// holds; empty for a kind this comparison leaves to the instances' own
+// (objects, handlers, variants).
+std::optional<String> FileValue(const TPropInfo* P, const String& Text)
+{
+  const TEnumInfo* Enum = P->EnumType ? P->EnumType() : nullptr;
+  switch (P->Kind) {
+  case TPropKind::Integer:
+  case TPropKind::Int64: {
+    Int64 Value = 0;
+    bool Read = P->IdentToInt && P->IdentToInt(Text, Value);
+    if (!Read && Text.startsWith(QLatin1Char('$')))
+      Value = Text.mid(1).toLongLong(&Read, 16);
+    else if (!Read)
+      Value = Text.toLongLong(&Read);
+    return Read ? QString::number(Value) : QStringLiteral("<unread %1>").arg(Text);
+  }
+  case TPropKind::Boolean:
+    return QString::number(Text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ? 1 : 0);
+  case TPropKind::Enumeration: return QString::number(GetEnumValue(Enum, Text));
+  case TPropKind::Set: {
+    Int64 Bits = 0;
+    for (const String& Name : Text.mid(1, Text.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+      const int Bit = GetEnumValue(Enum, Name.trimmed());
+      if (Bit < 0)
+        return QStringLiteral("<unread %1>").arg(Text);
+      Bits |= Int64(1) << Bit;
+    }
+    return QString::number(Bits);
+  }
+  case TPropKind::Float: return QString::number(Text.toDouble(), 'g', 17);
+  case TPropKind::String: return QLatin1Char('\'') + DecodedText(Text) + QLatin1Char('\'');
+  default: return std::nullopt;
+  }
+}
+
+// Whether what Holder holds for P agrees with Given, the value the file at
+// Key (among Values) gives it as Spelled() shows values. Some a class works
+// out from others as it loads: an auto-sized control's extent (from its text
+// and font here) or an aligned one's (from its parent), a form's outer extent
+// where the file gives its client extent too (from that and its frame), a
+// tab order past the siblings' count (its place among
+// them); a form's Visible is
+// kept to take effect as the form's creation ends.
+bool HoldsFileValue(TObject* Holder, const TPropInfo* P, const String& Given, const String& Key,
+                    const QHash<String, String>& Values)
+{
+  const String Held = Spelled(Holder, P);
+  if (Held == Given)
+    return true;
+  if (auto* Form = dynamic_cast<TCustomForm*>(Holder); Form && P->Name == QLatin1String("Visible"))
+    return Given == QString::number(Form->Visible() || Form->FormState().Contains(fsVisible) ? 1 : 0);
+  if (auto* Control = dynamic_cast<TWinControl*>(Holder); Control && P->Name == QLatin1String("TabOrder")) {
+    // Tab orders the file gives past the siblings' count close up: each
+    // control stands among its siblings in the order the file gives.
+    const TWinControl* Parent = Control->Parent();
+    const String Objects = Key.section(QLatin1Char('|'), 0, 0);
+    const String Prefix = Objects.left(Objects.lastIndexOf(QLatin1Char('.')) + 1);
+    if (!Parent || Given.toLongLong() < Control->TabOrder())
+      return false;
+    for (Integer I = 0; I < Parent->ControlCount(); ++I) {
+      auto* Sibling = dynamic_cast<TWinControl*>(Parent->Controls(I));
+      const auto Its = Values.constFind(Prefix + (Sibling ? Sibling->Name() : String()) + QStringLiteral("|TabOrder"));
+      if (Sibling && Sibling != Control && Its != Values.cend() &&
+          (Its->toLongLong() < Given.toLongLong()) != (Sibling->TabOrder() < Control->TabOrder()))
+        return false;
+    }
+    return true;
+  }
+  const bool Width = P->Name == QLatin1String("Width");
+  if (!Width && P->Name != QLatin1String("Height"))
+    return false;
+  if (dynamic_cast<TCustomForm*>(Holder))
+    return Values.contains(Key.section(QLatin1Char('|'), 0, 0) + QStringLiteral("|Client") + P->Name);
+  if (auto* Control = dynamic_cast<TControl*>(Holder)) {
+    const TAlign A = Control->Align();
+    if (A == alClient || (Width ? A == alTop || A == alBottom : A == alLeft || A == alRight))
+      return true;
+  }
+  const TPropInfo* AutoSize = GetPropInfo(Holder, QStringLiteral("AutoSize"));
+  return AutoSize && AutoSize->Kind == TPropKind::Boolean && AutoSize->GetOrd(Holder) != 0;
 }
 
 // The client's sources, beside the tests' (the run gives their root).
@@ -253,10 +367,11 @@ using DescriptionRoundTrip = ReportsTest;
 } // namespace
 
 // The rule: every *.dfm under app/ is read into a new instance of the class
-// it names; written back (W1) and read again, the second instance holds
-// every value the first read from the file, W1 holds every value of the
-// file that no published property carries (a picture's data, a list's
-// lines) as the file spells it, and a second writing is W1.
+// it names, which holds each value the file gives a published property (but
+// those the class works out from others as it loads); written back (W1) and
+// read again, the second instance holds every value of the first, W1 holds
+// every value of the file that no published property carries (a picture's
+// data, a list's lines) as the file spells it, and a second writing is W1.
 TEST_F(DescriptionRoundTrip, EveryFormAndReportOfTheClientKeepsItsValues)
 {
   const std::vector<TDescription> Descriptions = ClientDescriptions();
@@ -280,8 +395,13 @@ TEST_F(DescriptionRoundTrip, EveryFormAndReportOfTheClientKeepsItsValues)
     const QHash<String, String> FromWrite = ValuesByPath(Written);
     QStringList Lost;
     for (auto It = FromFile.cbegin(); It != FromFile.cend(); ++It) {
-      if (IsPublished(First.get(), It.key()))
+      if (const auto [Holder, Prop] = PublishedAt(First.get(), It.key()); Prop) {
+        const std::optional<String> Given = FileValue(Prop, It.value());
+        if (Given && !HoldsFileValue(Holder, Prop, *Given, It.key(), FromFile))
+          Lost << It.key() + QStringLiteral(": the file gives ") + It.value().left(60) + QStringLiteral(", read ") +
+                    Spelled(Holder, Prop).left(60);
         continue;
+      }
       if (!FromWrite.contains(It.key()))
         Lost << It.key() + QStringLiteral(": not written");
       else if (FromWrite.value(It.key()) != It.value())
