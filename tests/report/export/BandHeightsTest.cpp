@@ -248,3 +248,53 @@ TEST(BandHeights, EveryRunGivesThePagesOfThePreview)
   ExpectSamePages(Preview, PrintedPages, 0.6, "print");
   ExpectSamePages(Exported, PrintedPages, 0.6, "print against export");
 }
+
+// The room kept for the page footer on the next page is the height its
+// BeforePrint gave it, in the run's units, however the handler gave it.
+TEST(BandHeights, ThePageFootersRoomIsTheHeightItWasGiven)
+{
+  using TGive = std::function<void(TQRCustomBand*, Integer Pixels)>;
+  const std::vector<std::pair<const char*, TGive>> Ways = {
+    {"as a control, in pixels", [](TQRCustomBand* B, Integer Pixels) { B->SetHeight(Pixels); }},
+    {"through its size, in pixels",
+     [](TQRCustomBand* B, Integer Pixels) {
+       B->Size()->SetPixels();
+       B->Size()->SetHeight(Pixels);
+       B->Size()->RestoreUnits();
+     }},
+    {"through its size, in the run's units",
+     [](TQRCustomBand* B, Integer Pixels) { B->Size()->SetHeight(Pixels * 254.0 / 96); }},
+  };
+  for (const auto& [What, Give] : Ways) {
+    SCOPED_TRACE(What);
+    TExportReportRig Rig(QStringLiteral("select n from generate_series(1, 60) n order by n"));
+    TQRPage& P = *Rig.Report->Page();
+    P.SetUnits(TQRUnit::MM);
+    P.SetPaperSize(TQRPaperSize::A4);
+    P.SetTopMargin(10);
+    P.SetBottomMargin(10);
+    Rig.Detail = Rig.Report->CreateBand(rbDetail);
+    Rig.Detail->Size()->SetUnits(TQRUnit::MM);
+    Rig.Detail->Size()->SetHeight(10);
+    Rig.Field(2, 40, "n");
+    TQRBand* Footer = Rig.Report->CreateBand(rbPageFooter);
+    Footer->Size()->SetUnits(TQRUnit::MM);
+    Footer->Size()->SetHeight(5);
+    // 16 mm on page 1, 24 mm on page 2.
+    Footer->BeforePrint = [&](TQRCustomBand* Sender, bool&) {
+      Give(Sender, Rig.Report->PageNumber() == 1 ? 60 : 91);
+    };
+    std::vector<Extended> Given;   // the footer's height on each page, in tenths of a millimetre
+    Footer->AfterPrint = [&](TQRCustomBand* Sender, bool) { Given.push_back(Sender->Size()->NativeHeight()); };
+    std::vector<Integer> Rooms;   // the room kept on each page from page 2 on
+    Rig.Report->OnStartPage = [&](TCustomQRReport* R) {
+      if (R->PageNumber() >= 2)
+        Rooms.push_back(R->QRPrinter()->PaperLengthValue() - 100 - R->CurrentY() - R->AvailableSpace());
+    };
+    Rig.Report->Prepare();
+    ASSERT_GE(Given.size(), 3u);
+    ASSERT_EQ(Rooms.size(), Given.size() - 1);
+    for (std::size_t I = 0; I < Rooms.size(); ++I)
+      EXPECT_NEAR(Rooms[I], Given[I], 1) << "page " << I + 2;
+  }
+}
