@@ -797,21 +797,23 @@ void TCustomQRReport::ResetPageFooterSize()
   for (TQRCustomBand* B : FBandList) {
     if (B->BandType() != rbPageFooter || !B->BandEnabled() || dynamic_cast<TQRChildBand*>(B))
       continue;
-    FPageFooterSize += B->Size()->Height();
+    // In the run's units: a height given in pixels calls here while its
+    // size still counts in them.
+    FPageFooterSize += B->Size()->NativeHeight();
     TQRCustomBand* C = B->ChildBand();
     for (int Guard = 0; C && Guard < 1000; ++Guard, C = C->ChildBand())
       if (C->BandEnabled())
-        FPageFooterSize += C->Size()->Height();
+        FPageFooterSize += C->Size()->NativeHeight();
   }
 }
 
 void TCustomQRReport::KeepPageFooterOnSheet(TQRCustomBand* Band)
 {
-  Extended Need = Band->Size()->Height();
+  Extended Need = Band->Size()->NativeHeight();
   TQRCustomBand* C = Band->ChildBand();
   for (int Guard = 0; C && Guard < 1000; ++Guard, C = C->ChildBand())
     if (C->BandEnabled())
-      Need += C->Size()->Height();
+      Need += C->Size()->NativeHeight();
   const Integer Top = RoundInt(FPage->Length() - FPage->BottomMargin()) - RoundInt(Need);
   if (FCurrentY > Top)
     FCurrentY = Top;

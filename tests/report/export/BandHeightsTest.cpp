@@ -138,7 +138,10 @@ struct THeightsRig : TExportReportRig {
       if (Printed)
         FooterBottoms.push_back(Report->CurrentY());
     };
-    Report->BeforePrint = [this](TCustomQRReport*, bool&) { Counts.clear(); };
+    Report->BeforePrint = [this](TCustomQRReport*, bool&) {
+      Counts.clear();
+      ++Calls["report"];
+    };
   }
 
   void Add(TQRCustomBand* Band, const char* Kind, std::function<int(int)> HeightMM, bool AsControl)
@@ -149,6 +152,7 @@ struct THeightsRig : TExportReportRig {
     Label->SetCaption(QString::fromLatin1(Kind));
     const String Name = QString::fromLatin1(Kind);
     Band->BeforePrint = [=, this](TQRCustomBand* Sender, bool&) {
+      ++Calls[Name.toStdString()];
       const int K = ++Counts[Name];
       Label->SetCaption(Name + QLatin1Char('#') + QString::number(K));
       const Integer Pixels = Integer(std::lround(HeightMM(K) * 96 / 25.4));
@@ -169,10 +173,22 @@ struct THeightsRig : TExportReportRig {
 
   TQRBand* Detail = nullptr;
   TQRBand* Footer = nullptr;
-  std::map<String, int> Counts;
+  std::map<String, int> Counts;   // calls in this run, for the labels
+  std::map<std::string, int> Calls;   // calls since the test last looked, whatever the report does
   int Overlaps = 0;   // bands found not stacked after a height was given
   std::vector<Integer> FooterBottoms;   // in tenths of a millimetre
 };
+
+// How many times each band printed on the pages: each shows its kind and number.
+std::map<std::string, int> PrintedBands(const TPages& Pages)
+{
+  std::map<std::string, int> Result;
+  for (const auto& Page : Pages)
+    for (const TItem& I : Page)
+      if (const auto Mark = I.Text.indexOf(QLatin1Char('#')); Mark > 0)
+        ++Result[I.Text.left(Mark).toStdString()];
+  return Result;
+}
 
 } // namespace
 
@@ -185,25 +201,31 @@ TEST(BandHeights, EveryRunGivesThePagesOfThePreview)
   const std::vector<TPlace> Designed = Places(*Rig.Report);
   ASSERT_EQ(Designed.size(), 9u);
   const Integer SheetEnd = 2970 - 100;
-  auto AfterRun = [&](const char* What) {
+  auto AfterRun = [&](const char* What, const TPages& Pages) {
     SCOPED_TRACE(What);
     EXPECT_EQ(Places(*Rig.Report), Designed);
     EXPECT_EQ(Rig.Overlaps, 0);
-    ASSERT_FALSE(Rig.FooterBottoms.empty());
+    EXPECT_EQ(Rig.FooterBottoms.size(), Pages.size());
     for (Integer Bottom : Rig.FooterBottoms)
       EXPECT_LE(Bottom, SheetEnd) << "the page footer ends past the bottom margin";
     Rig.FooterBottoms.clear();
+    // A handler counting across the run sees one BeforePrint for each band
+    // printed, and one of the report.
+    std::map<std::string, int> Expected = PrintedBands(Pages);
+    Expected["report"] = 1;
+    EXPECT_EQ(Rig.Calls, Expected);
+    Rig.Calls.clear();
   };
 
   Rig.Report->Prepare();
   const TPages Preview = StoredItems(*Rig.Report->QRPrinter());
-  AfterRun("preview");
+  AfterRun("preview", Preview);
   ASSERT_GE(Preview.size(), 3u);
   EXPECT_EQ(Preview.back().back().Text, QStringLiteral("PF#") + QString::number(Preview.size()));
 
   Rig.Report->Prepare();
   const TPages Again = StoredItems(*Rig.Report->QRPrinter());
-  AfterRun("second preview");
+  AfterRun("second preview", Again);
   ExpectSamePages(Preview, Again, 0, "second preview");
 
   const String Pdf = Rig.Dir.filePath(QStringLiteral("export.pdf"));
@@ -212,8 +234,8 @@ TEST(BandHeights, EveryRunGivesThePagesOfThePreview)
     Filter.SetSuppressDateTime(true);
     Rig.Report->ExportToFilter(&Filter);
   }
-  AfterRun("export");
   const TPages Exported = PdfItems(Pdf);
+  AfterRun("export", Exported);
   ExpectSamePages(Preview, Exported, 0.6, "export");
 
   const String Printed = Rig.Dir.filePath(QStringLiteral("print.pdf"));
@@ -221,7 +243,58 @@ TEST(BandHeights, EveryRunGivesThePagesOfThePreview)
   const ScopeExit NoFile([] { Printer()->SetFileName(String()); });
   Rig.Report->PrinterSettings()->UseStandardPrinter = true;
   Rig.Report->Print();
-  AfterRun("print");
-  ExpectSamePages(Preview, PdfItems(Printed), 0.6, "print");
-  ExpectSamePages(Exported, PdfItems(Printed), 0.6, "print against export");
+  const TPages PrintedPages = PdfItems(Printed);
+  AfterRun("print", PrintedPages);
+  ExpectSamePages(Preview, PrintedPages, 0.6, "print");
+  ExpectSamePages(Exported, PrintedPages, 0.6, "print against export");
+}
+
+// The room kept for the page footer on the next page is the height its
+// BeforePrint gave it, in the run's units, however the handler gave it.
+TEST(BandHeights, ThePageFootersRoomIsTheHeightItWasGiven)
+{
+  using TGive = std::function<void(TQRCustomBand*, Integer Pixels)>;
+  const std::vector<std::pair<const char*, TGive>> Ways = {
+    {"as a control, in pixels", [](TQRCustomBand* B, Integer Pixels) { B->SetHeight(Pixels); }},
+    {"through its size, in pixels",
+     [](TQRCustomBand* B, Integer Pixels) {
+       B->Size()->SetPixels();
+       B->Size()->SetHeight(Pixels);
+       B->Size()->RestoreUnits();
+     }},
+    {"through its size, in the run's units",
+     [](TQRCustomBand* B, Integer Pixels) { B->Size()->SetHeight(Pixels * 254.0 / 96); }},
+  };
+  for (const auto& [What, Give] : Ways) {
+    SCOPED_TRACE(What);
+    TExportReportRig Rig(QStringLiteral("select n from generate_series(1, 60) n order by n"));
+    TQRPage& P = *Rig.Report->Page();
+    P.SetUnits(TQRUnit::MM);
+    P.SetPaperSize(TQRPaperSize::A4);
+    P.SetTopMargin(10);
+    P.SetBottomMargin(10);
+    Rig.Detail = Rig.Report->CreateBand(rbDetail);
+    Rig.Detail->Size()->SetUnits(TQRUnit::MM);
+    Rig.Detail->Size()->SetHeight(10);
+    Rig.Field(2, 40, "n");
+    TQRBand* Footer = Rig.Report->CreateBand(rbPageFooter);
+    Footer->Size()->SetUnits(TQRUnit::MM);
+    Footer->Size()->SetHeight(5);
+    // 16 mm on page 1, 24 mm on page 2.
+    Footer->BeforePrint = [&](TQRCustomBand* Sender, bool&) {
+      Give(Sender, Rig.Report->PageNumber() == 1 ? 60 : 91);
+    };
+    std::vector<Extended> Given;   // the footer's height on each page, in tenths of a millimetre
+    Footer->AfterPrint = [&](TQRCustomBand* Sender, bool) { Given.push_back(Sender->Size()->NativeHeight()); };
+    std::vector<Integer> Rooms;   // the room kept on each page from page 2 on
+    Rig.Report->OnStartPage = [&](TCustomQRReport* R) {
+      if (R->PageNumber() >= 2)
+        Rooms.push_back(R->QRPrinter()->PaperLengthValue() - 100 - R->CurrentY() - R->AvailableSpace());
+    };
+    Rig.Report->Prepare();
+    ASSERT_GE(Given.size(), 3u);
+    ASSERT_EQ(Rooms.size(), Given.size() - 1);
+    for (std::size_t I = 0; I < Rooms.size(); ++I)
+      EXPECT_NEAR(Rooms[I], Given[I], 1) << "page " << I + 2;
+  }
 }
