@@ -356,8 +356,7 @@ void TForm11::ShowSaveStop(const TDocumentRun& Run)
 {
   if (Run.Stop == TReserveOutcome::Unknown) {
     CloseTimeSheetQueries();
-    ReopenKeepingSort(ShiftList());
-    ShowDocumentStop(Run);
+    ShowDocumentStop(Run, [] { ReopenKeepingSort(ShiftList()); });
     Close();
     return;
   }

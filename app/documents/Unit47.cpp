@@ -104,9 +104,12 @@ TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
 }
 
 TDocumentRun ChooseIssueWarehouse(TADOConnection* Db, Integer IssueLineId, Integer Warehouse,
-                                  const Variant& WasWarehouse)
+                                  const Variant& WasWarehouse, const TRowAsRead& Seen)
 {
   return RunDocumentAction(Db, QStringLiteral("Склад отгрузки не изменён."), [&](TDocumentStatements& S) {
+    TRowAsRead Now;
+    if (LockRowAsShown(Db, QStringLiteral("stk_stocks.spec_out"), IssueLineId, Seen, Now) != TRowNow::AsRead)
+      RefuseDocument(RowMovedOnText());
     if (!VarIsEmpty(WasWarehouse)) {
       const Variant Now = S.Scalar("SELECT coalesce(id_stock_out, 0) FROM stk_stocks.spec_out WHERE id = :id FOR UPDATE",
                                    {{"id", IssueLineId}});
@@ -132,8 +135,7 @@ void TForm47::Button1Click(TObject*)
   if (!HasIssueLine() || FieldFlag(IssueLines()->FieldByName(QStringLiteral("accept"))))
     return;
   const TDocumentRun Run = IssueToProduction(DataModule6->ADO_DB, IssueLines()->FieldByName(QStringLiteral("id"))->AsInteger());
-  ReopenAtRow(IssueLines());
-  ShowDocumentStop(Run);
+  ShowDocumentStop(Run, [this] { ReopenAtRow(IssueLines()); });
 }
 
 void TForm47::DBGridEh1Columns1CellButtons0Click(TObject*, bool& Handled)

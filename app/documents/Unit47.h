@@ -50,9 +50,10 @@ TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId);
 // covers its quantity. A line reserved in another warehouse moves its
 // reserve there when that warehouse's free stock covers it. Otherwise
 // "Недостаточно ТМЦ на складе!".
-// WasWarehouse, when given, is the warehouse the list showed: another
-// user's choice made meanwhile is not written over.
+// WasWarehouse, when given, is the warehouse the list showed, and Seen the
+// line as the list showed it: another user's change made meanwhile is not
+// written over.
 TDocumentRun ChooseIssueWarehouse(TADOConnection* Db, Integer IssueLineId, Integer Warehouse,
-                                  const Variant& WasWarehouse = Variant());
+                                  const Variant& WasWarehouse = Variant(), const TRowAsRead& Seen = {});
 
 void RegisterUnit47Classes();

@@ -68,8 +68,8 @@ TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId, const TRowAsRead&
 {
   return RunDocumentAction(Db, QString::fromUtf8(ClearStopped), [Db, LineId, &Seen, &SeenWork](TDocumentStatements& S) {
     // What the clerk confirmed is what is cleared: not work booked since.
-    std::vector<Variant> Now;
-    if (!Seen.empty()) {
+    TRowAsRead Now;
+    if (!Seen.Columns.empty()) {
       const TRowNow Line = LockRowAsShown(Db, QStringLiteral("mnf_app.app_spec"), LineId, Seen, Now);
       if (Line == TRowNow::Deleted)
         RefuseDocument(LineGone);
@@ -109,12 +109,12 @@ void TForm55::Button1Click(TObject*)
                                              "вернутся на склад."),
                               QStringLiteral("Внимание"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
     return;
-  const TDocumentRun Run =
-    ClearLineWork(DataModule6->ADO_DB, app_spec->FieldByName(QStringLiteral("id"))->AsInteger(),
-                  RowAsRead(app_spec, {{"done", nullptr}, {"accept", nullptr}, {"accept_stock", nullptr}}),
-                  VarToStr(app_spec->FieldByName(LineWork.Field)->Value()));
-  ReopenAtRow(app_spec);
-  ShowDocumentStop(Run);
+  // The list reads a view, not the line's table: the line's own columns are compared.
+  TRowAsRead Seen = RowAsRead(app_spec, {{"done", nullptr}, {"accept", nullptr}, {"accept_stock", nullptr}});
+  Seen.List = nullptr;
+  const TDocumentRun Run = ClearLineWork(DataModule6->ADO_DB, app_spec->FieldByName(QStringLiteral("id"))->AsInteger(),
+                                         Seen, VarToStr(app_spec->FieldByName(LineWork.Field)->Value()));
+  ShowDocumentStop(Run, [this] { ReopenAtRow(app_spec); });
 }
 
 void RegisterUnit55Classes()
