@@ -158,15 +158,17 @@ TRowNow LockRowAsShown(TADOConnection* Db, const String& Table, const Variant& I
     Read.push_back(C.Value);
   }
   Now = AsRead;
-  TRowNow Outcome = LockRowAsRead(Db, Table, QStringLiteral("id = ?"), {VariantParam(Id)}, Columns, Read, Values);
+  const String Where = QStringLiteral("id = ?");
+  // What the list showed of it too, read again by the list's own statement.
+  const TRowNow Outcome =
+    ListStandsOn(AsRead)
+      ? static_cast<TCustomADODataSet*>(AsRead.List)
+          ->LockRowAsShown(Db, Table, Where, {VariantParam(Id)}, Columns, Read, Values, AsRead.Shown, Now.Shown)
+      : LockRowAsRead(Db, Table, Where, {VariantParam(Id)}, Columns, Read, Values);
   if (Outcome == TRowNow::Deleted)
     return Outcome;
   for (std::size_t I = 0; I < Now.Columns.size() && I < Values.size(); ++I)
     Now.Columns[I].Value = Values[I];
-  // What the list showed of it, read again by the list's own statement.
-  if (ListStandsOn(AsRead) &&
-      static_cast<TCustomADODataSet*>(AsRead.List)->RowAsShownNow(Table, AsRead.Shown, Now.Shown) != TRowNow::AsRead)
-    Outcome = TRowNow::Changed;
   return Outcome;
 }
 
