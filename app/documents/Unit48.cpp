@@ -413,6 +413,7 @@ void ReserveRequestLine(TDataSet* Lines, TCustomForm* Caller)
   }
   TReserveSeen Seen;
   Seen.Enough = ListShowsEnoughStock(Lines) ? 1 : 0;
+  Seen.Line = RowAsRead(Lines, {});
   const TReserveResult R =
     ReserveOnServer(DataModule6->ADO_DB, Lines->FieldByName(QStringLiteral("id"))->AsInteger(), Seen);
   // A lost commit's box says the list was read again only once it was.

@@ -1211,8 +1211,25 @@ TRowNow TCustomADODataSet::RowAsShownNow(const String& Table, const std::vector<
   while (Statement.endsWith(u';'))
     Statement = Statement.chopped(1).trimmed();
   std::vector<odbc::TParam> Params = FParameters->Bind(ParamNames);
+  // A statement that reads the table through a view finds the row by the
+  // view's columns named as the table's key, the one each, which its caller
+  // took the row's key from.
+  std::vector<int> Keys = KeyColumns(Table);
+  if (Keys.empty()) {
+    for (const String& K : FConnection->PrimaryKeyOf(Table)) {
+      std::vector<int> Named;
+      for (int C = 0; C < N; ++C)
+        if (FStore->Column(C).Name.compare(K, Qt::CaseInsensitive) == 0)
+          Named.push_back(C);
+      if (Named.size() != 1) {
+        Keys.clear();
+        break;
+      }
+      Keys.push_back(Named.front());
+    }
+  }
   QStringList Where;
-  for (int C : KeyColumns(Table)) {
+  for (int C : Keys) {
     const Variant Old = ExactCellValue(Row, C);
     if (VarIsNull(Old)) {
       Where << Names[C] + QStringLiteral(" is null");

@@ -915,6 +915,35 @@ protected:
       Text.replace(u',', u'.');
     return Column + "::text = '" + Std(Text.replace(u'\'', QStringLiteral("''"))) + "'";
   }
+  // A column of a view stands for the table's column the view reads it
+  // from, as the view's own statement describes its columns; false: the
+  // view computes it.
+  static bool ThroughView(testsupport::OdbcSession& Db, std::string& Table, std::string& Column)
+  {
+    if (Db.Scalar("select relkind::text from pg_class where oid = '" + Table + "'::regclass") !=
+        std::optional<std::string>("v"))
+      return true;
+    String Statement = Utf8(Db.Scalar("select pg_get_viewdef('" + Table + "'::regclass)").value_or("")).trimmed();
+    while (Statement.endsWith(u';'))
+      Statement.chop(1);
+    const TTestsOwnWrites Own;
+    TADOQuery View(nullptr);
+    View.SetConnection(DataModule6->ADO_DB);
+    View.SQL()->SetText(QStringLiteral("select * from (%1\n) v where false").arg(Statement));
+    View.Open();
+    const odbc::TRowStore& Store = *View.RowStore();
+    for (int C = 0; C < Store.ColumnCount(); ++C) {
+      const odbc::TColumn& Col = Store.Column(C);
+      if (Col.Name.compare(Utf8(Column), Qt::CaseInsensitive) != 0)
+        continue;
+      if (Col.BaseTable.isEmpty())
+        return false;
+      Table = Std(Col.BaseSchema.isEmpty() ? Col.BaseTable : Col.BaseSchema + u'.' + Col.BaseTable);
+      Column = Std(Col.BaseColumn.isEmpty() ? Col.Name : Col.BaseColumn);
+      return true;
+    }
+    return false;
+  }
   // What stands behind each column the case's list reads, from the
   // columns' tables as the server describes them: a column of the row
   // itself; for a column of another table (or one renamed: another row of
@@ -956,9 +985,11 @@ protected:
       const odbc::TColumn& Col = Store.Column(C);
       if (Col.BaseTable.isEmpty())
         continue;
-      const std::string Table = Std(Col.BaseSchema.isEmpty() ? Col.BaseTable : Col.BaseSchema + u'.' + Col.BaseTable);
-      const std::string Column = Std(Col.BaseColumn.isEmpty() ? Col.Name : Col.BaseColumn);
+      std::string Table = Std(Col.BaseSchema.isEmpty() ? Col.BaseTable : Col.BaseSchema + u'.' + Col.BaseTable);
+      std::string Column = Std(Col.BaseColumn.isEmpty() ? Col.Name : Col.BaseColumn);
       const std::string Shown = Std(Col.Name);
+      if (!ThroughView(Db, Table, Column))
+        continue;   // computed by the view
       const bool Own = Db.Scalar("select ('" + Table + "'::regclass = '" + Row.Table + "'::regclass)::text") ==
                        std::optional<std::string>("true");
       if (Own && QString::fromStdString(Column).compare(Col.Name, Qt::CaseInsensitive) == 0) {
@@ -984,7 +1015,9 @@ protected:
                         Row.Table + " where " + ById + ") and " + Column + "::text = '" +
                         Std(VarToStr(Value).replace(u'\'', QStringLiteral("''"))) + "'") == std::optional<std::string>("1"))
             Holding.push_back(R);
-        if (!Holding.empty())
+        // None holds a value the list shows: it reads it further away
+        // (through another row), as for no reference at all.
+        if (!Holding.empty() || !List->FieldByName(Col.Name)->IsNull())
           Refs = Holding;
       }
       if (Refs.empty()) {
@@ -1139,11 +1172,20 @@ protected:
         EXPECT_TRUE(Told().empty()) << AllBoxes();
       } else {
         // Asked, or refused saying why: a move of the list's own (a line
-        // taken further) is made only from the row as it was shown.
+        // taken further) is made only from the row as it was shown. The
+        // other user may have made that very move (the flag the list's
+        // action sets, set): it is told in the action's own words.
+        const TBehind& B = Behind[K];
+        const bool SameMove = W.StaysOpen && B.Type == "boolean" && B.Table == Row.Table && B.Column == Row.Column &&
+                              FirstValue(AfterChange) == FirstValue(W.After);
         const std::vector<TMessageBoxRequest> Shown = Told();
         EXPECT_EQ(Asked("изменил") + Shown.size(), 1u) << AllBoxes();
-        for (const TMessageBoxRequest& B : Shown)
-          EXPECT_NE(Std(B.Text).find("изменил"), std::string::npos) << Std(B.Text);
+        for (const TMessageBoxRequest& Box : Shown) {
+          if (Std(Box.Text).find("изменил") != std::string::npos)
+            continue;
+          EXPECT_TRUE(SameMove) << Std(Box.Text);
+          printf("[ as shown ] %s: %s: the other user made the same move\n", W.Name, What.c_str());
+        }
       }
       if (!Deleting && W.Window && !W.StaysOpen) {
         EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
@@ -2121,8 +2163,10 @@ TEST_F(EveryWrite, ReservationAndIssue)
   ASSERT_EQ(ReserveOnServer(DataModule6->ADO_DB, 22).Outcome, TReserveOutcome::Reserved);
   const int Sheet = IssueLineOf(22, 101);
   ASSERT_NE(Sheet, 0);
-  static std::string IssuedFrom;
+  static std::string IssuedFrom, Issued;
   IssuedFrom = "select id_stock_out from stk_stocks.spec_out where id = " + std::to_string(Sheet);
+  // The issue line marked issued with its request line, in one transaction.
+  Issued = "select accept::int from stk_stocks.spec_out where id = " + std::to_string(Sheet);
   auto Production = [](int Line) {
     return [Line] {
       TADOQuery* Lines = Form55->app_spec;
@@ -2136,7 +2180,8 @@ TEST_F(EveryWrite, ReservationAndIssue)
     {"Производство: строка зарезервирована", "app/documents/Unit48.cpp",
      [] { return static_cast<TCustomForm*>(Form55); }, Production(20), {}, {},
      "select accept::int, state from mnf_app.app_spec where id = 20", "0,0;", "1,1;", {}, 0,
-     [] { Form55->DBGridEh1DblClick(Form55->DBGridEh1); }, nullptr, true},
+     [] { Form55->DBGridEh1DblClick(Form55->DBGridEh1); }, nullptr, true, "введённые данные не записаны", nullptr,
+     nullptr, nullptr, nullptr, [] { return static_cast<TDataSet*>(Form55->app_spec); }},
     {"Производство: заготовки и краска заказаны", "app/documents/Unit48.cpp",
      [] { return static_cast<TCustomForm*>(Form55); }, Production(21), {}, {},
      "select count(*) from mnf_app.app_doc where id_app_spec = 21", "0;", "1;", {}, 0,
@@ -2159,8 +2204,8 @@ TEST_F(EveryWrite, ReservationAndIssue)
        DataModule6->spec_out->Close();
        ShowListAt(Form47, DataModule6->spec_out, Sheet);
      },
-     {}, [] { return Form47->Button1; }, "select state from mnf_app.app_spec where id = 22", "1;", "2;", {}, 0, {},
-     nullptr, true},
+     {}, [] { return Form47->Button1; }, Issued.c_str(), "0;", "1;", {}, 0, {}, nullptr, true,
+     "введённые данные не записаны", nullptr, nullptr, nullptr, nullptr, IssueLines},
   };
   CheckAll(Writes);
 }
@@ -2194,7 +2239,8 @@ TEST_F(EveryWrite, ClearWork)
        ShowListAt(Form55, Form55->app_spec, 1);
      },
      {}, [] { return Form55->Button1; }, "select done::float8, state from mnf_app.app_spec where id = 1", "2,2;",
-     "0,2;", {}, 0, {}, "clear_line_work", true},
+     "0,2;", {}, 0, {}, "clear_line_work", true, "введённые данные не записаны", nullptr, nullptr, nullptr, nullptr,
+     [] { return static_cast<TDataSet*>(Form55->app_spec); }},
   };
   // Eight hours with no pieces: every total the list shows stays as it was.
   OtherMoves(Writes, "Производство: Очистить работы",
@@ -2272,7 +2318,8 @@ TEST_F(EveryWrite, ShiftRecord)
        Form11->ShowModal();
      },
      [] { Form11->Edit6->SetText(QStringLiteral("3")); }, [] { return Form11->Button1; }, Hours.c_str(), "5;",
-     "3;"},
+     "3;", {}, 0, {}, nullptr, false, "введённые данные не записаны", nullptr, nullptr, nullptr, nullptr,
+     [] { return static_cast<TDataSet*>(DataModule6->Smena1); }},
     {"Бригада: поделено", "app/documents/Unit11.cpp", [] { return static_cast<TCustomForm*>(Form11); },
      [Record] {
        Form11->SetTag(0);
