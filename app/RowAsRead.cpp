@@ -64,25 +64,21 @@ bool DeleteRowAsRead(TDataSet* List, const String& DeleteSql, const std::functio
   TADOConnection* Db = DataModule6->ADO_DB;
   const String Table = From.match(DeleteSql).captured(1);
   const Variant Id = List->FieldByName(QStringLiteral("id"))->Value();
-  // What the list shows of the row, joined and computed columns included,
-  // read again by the list's own statement.
-  auto* Data = dynamic_cast<TCustomADODataSet*>(List);
-  std::vector<Variant> AsShown = Data ? Data->RowAsShown() : std::vector<Variant>();
+  // What the list shows of the row, joined and computed columns included.
+  TRowAsRead AsShown = RowAsRead(List, {});
   std::vector<String> Seen;
   for (const TChildrenAsRead& C : Children)
     Seen.push_back(VarToStr(List->FieldByName(C.Field)->Value()));
   while (true) {
     TRowNow Outcome = TRowNow::AsRead;
-    std::vector<Variant> Now, ShownNow;
+    TRowAsRead ShownNow;
     std::vector<String> SeenNow;
     try {
       RunInTransaction(
         [&] {
-          Outcome = LockRowAsRead(Db, Table, QStringLiteral("id = ?"), {VariantParam(Id)}, {}, {}, Now);
+          Outcome = LockRowAsShown(Db, Table, Id, AsShown, ShownNow);
           if (Outcome == TRowNow::Deleted)
             return;
-          if (Data)
-            Outcome = Data->RowAsShownNow(Table, AsShown, ShownNow);
           for (std::size_t I = 0; I < Children.size(); ++I) {
             SeenNow.push_back(LockChildren(Db, Children[I], Id));
             if (SeenNow.back() != Seen[I])
@@ -131,20 +127,57 @@ TRowAsRead RowAsRead(TDataSet* List, std::initializer_list<std::pair<const char*
 {
   TRowAsRead Row;
   for (const auto& [Column, Field] : ColumnFields)
-    Row.push_back({QString::fromLatin1(Column), List->FieldByName(QString::fromLatin1(Field ? Field : Column))->Value()});
+    Row.Columns.push_back(
+      {QString::fromLatin1(Column), List->FieldByName(QString::fromLatin1(Field ? Field : Column))->Value()});
+  if (auto* Data = dynamic_cast<TCustomADODataSet*>(List)) {
+    Row.List = List;
+    Row.Shown = Data->RowAsShown();
+    if (TField* Id = List->FindField(QStringLiteral("id")))
+      Row.ListId = Id->Value();
+  }
   return Row;
 }
 
+// The list still stands on the row it showed: a list read again and moved
+// meanwhile shows the user another row now.
+static bool ListStandsOn(const TRowAsRead& AsRead)
+{
+  if (!AsRead.List || !AsRead.List->Active() || AsRead.List->IsEmpty())
+    return false;
+  TField* Id = AsRead.List->FindField(QStringLiteral("id"));
+  return !Id || SameStoredValue(Id->Value(), AsRead.ListId);
+}
+
 TRowNow LockRowAsShown(TADOConnection* Db, const String& Table, const Variant& Id, const TRowAsRead& AsRead,
-                       std::vector<Variant>& Now)
+                       TRowAsRead& Now)
 {
   QStringList Columns;
-  std::vector<Variant> Read;
-  for (const TColumnAsRead& C : AsRead) {
+  std::vector<Variant> Read, Values;
+  for (const TColumnAsRead& C : AsRead.Columns) {
     Columns << C.Column;
     Read.push_back(C.Value);
   }
-  return LockRowAsRead(Db, Table, QStringLiteral("id = ?"), {VariantParam(Id)}, Columns, Read, Now);
+  Now = AsRead;
+  const String Where = QStringLiteral("id = ?");
+  // What the list showed of it too, read again by the list's own statement.
+  const TRowNow Outcome =
+    ListStandsOn(AsRead)
+      ? static_cast<TCustomADODataSet*>(AsRead.List)
+          ->LockRowAsShown(Db, Table, Where, {VariantParam(Id)}, Columns, Read, Values, AsRead.Shown, Now.Shown)
+      : LockRowAsRead(Db, Table, Where, {VariantParam(Id)}, Columns, Read, Values);
+  if (Outcome == TRowNow::Deleted)
+    return Outcome;
+  for (std::size_t I = 0; I < Now.Columns.size() && I < Values.size(); ++I)
+    Now.Columns[I].Value = Values[I];
+  return Outcome;
+}
+
+bool RowStillAsShown(const String& Table, const Variant& Id, const TRowAsRead& Shown)
+{
+  if (Shown.List)
+    Shown.List->Locate(QStringLiteral("id"), Id, {});
+  TRowAsRead Now;
+  return LockRowAsShown(DataModule6->ADO_DB, Table, Id, Shown, Now) == TRowNow::AsRead;
 }
 
 bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, const String& UpdateSql,
@@ -155,7 +188,7 @@ bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, 
   TADOConnection* Db = Command->Connection() ? Command->Connection() : DataModule6->ADO_DB;
   while (true) {
     TRowNow Outcome = TRowNow::AsRead;
-    std::vector<Variant> Now;
+    TRowAsRead Now;
     RunInTransaction(
       [&] {
         Outcome = LockRowAsShown(Db, Table, Id, AsRead, Now);
@@ -174,7 +207,6 @@ bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, 
     if (!WriteOverNow(Outcome, false))
       return false;
     // Chosen knowingly: over the row as it is now, and only over that.
-    for (std::size_t I = 0; I < AsRead.size() && I < Now.size(); ++I)
-      AsRead[I].Value = Now[I];
+    AsRead = std::move(Now);
   }
 }

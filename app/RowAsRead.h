@@ -21,21 +21,37 @@ struct TColumnAsRead {
   String Column;
   Variant Value;
 };
-using TRowAsRead = std::vector<TColumnAsRead>;
+// What the user saw of a row before changing it: the columns the dialog
+// writes back and, when it was picked in a list, everything that list
+// showed of it (joined, renamed and computed columns included). The list
+// is not owned.
+struct TRowAsRead {
+  std::vector<TColumnAsRead> Columns;
+  TDataSet* List = nullptr;
+  Variant ListId;
+  std::vector<Variant> Shown;
+};
 
 // The values of the list's current row the dialog was filled from: each
 // pair names the table's column and the list's field it was read from
-// (nullptr: the field of the same name).
+// (nullptr: the field of the same name); and the list's row as it shows it.
 TRowAsRead RowAsRead(TDataSet* List, std::initializer_list<std::pair<const char*, const char*>> ColumnFields);
 
 // Inside the caller's transaction: locks the row Id of Table and compares
-// it with AsRead (nothing to compare: only whether it is still there); Now
-// gets what the server holds of those columns.
+// it with AsRead (nothing to compare: only whether it is still there), and
+// the list's row, read again by the list's own statement, with what it
+// showed while the list still stands on it; Now gets the row as it is now.
 TRowNow LockRowAsShown(TADOConnection* Db, const String& Table, const Variant& Id, const TRowAsRead& AsRead,
-                       std::vector<Variant>& Now);
+                       TRowAsRead& Now);
+
+// Inside the caller's transaction: whether the row Id of Table stands as
+// Shown (read by RowAsRead from its list) says; the list is brought back to
+// that row first.
+bool RowStillAsShown(const String& Table, const Variant& Id, const TRowAsRead& Shown);
 
 // "Записать" of such a dialog. In one transaction the row Id of Table is
-// locked and compared with AsRead; only while it still holds those values
+// locked and compared with AsRead (what the list showed of it included);
+// only while it still holds those values
 // does UpdateSql run (through Command, DataModule6->cmd_all when none), with
 // its ":name" parameters bound to Values. Otherwise nothing is written and
 // the user is told in Russian: a row deleted meanwhile is refused; a row

@@ -166,9 +166,11 @@ bool TForm33::SaveHeader()
                           {"id", RouteId}}))
       return false;
   }
-  ReadHeader = {{QStringLiteral("s_caption"), Trim(Name)},
-                {QStringLiteral("id_inventory_items"), ItemId},
-                {QStringLiteral("id_gds"), MaterialId}};
+  // What the dialog wrote is what the user now sees of the route.
+  ReadHeader = TRowAsRead();
+  ReadHeader.Columns = {{QStringLiteral("s_caption"), Trim(Name)},
+                        {QStringLiteral("id_inventory_items"), ItemId},
+                        {QStringLiteral("id_gds"), MaterialId}};
   SavedItem = Item;
   SavedName = Name;
   SavedMaterial = Material;

@@ -241,6 +241,7 @@ void TForm11::PrepareEdit(TDataSet* Shift)
   Edit6->SetText(Trim(Field("time")->AsString()));
   FReadWorkerId = WorkerId;
   FReadHours = Field("time")->AsInteger();
+  FReadShown = RowAsRead(Shift, {});
 
   DataSource3->SetDataSet(v_mnf_requisition);
   DataSource4->SetDataSet(v_mnf_requisition_item);
@@ -356,8 +357,7 @@ void TForm11::ShowSaveStop(const TDocumentRun& Run)
 {
   if (Run.Stop == TReserveOutcome::Unknown) {
     CloseTimeSheetQueries();
-    ReopenKeepingSort(ShiftList());
-    ShowDocumentStop(Run);
+    ShowDocumentStop(Run, [] { ReopenKeepingSort(ShiftList()); });
     Close();
     return;
   }
@@ -411,6 +411,7 @@ void TForm11::SaveChange(Integer Hours)
   R.CheckRead = true;
   R.ReadWorkerId = FReadWorkerId;
   R.ReadHours = FReadHours;
+  R.Shown = FReadShown;
   const TDocumentRun Run = SaveShiftRecord(DataModule6->ADO_DB, R);
   if (!Run.Written) {
     ShowSaveStop(Run);
@@ -583,15 +584,18 @@ void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
 // A changed record keeps its date and shift; both its former and its new
 // worker get that day recounted. Its crew worked its hours: their shares
 // take the new hours and their days are recounted too.
-void ChangeShiftRecord(TDocumentStatements& S, const TShiftRecord& R)
+void ChangeShiftRecord(TADOConnection* Db, TDocumentStatements& S, const TShiftRecord& R)
 {
   std::unique_ptr<TADOQuery> Was =
     S.Rows("SELECT w_id, smena, data, trim(ok) AS ok, time FROM accounts_dep.smena WHERE id = :id FOR UPDATE",
            {{"id", R.RecordId}});
   if (Was->IsEmpty())
     RefuseDocument("Запись смены не найдена: её удалили.");
+  TRowAsRead Now;
   if (R.CheckRead && (Was->FieldByName(QStringLiteral("w_id"))->AsInteger() != R.ReadWorkerId ||
-                      Was->FieldByName(QStringLiteral("time"))->AsInteger() != R.ReadHours))
+                      Was->FieldByName(QStringLiteral("time"))->AsInteger() != R.ReadHours ||
+                      LockRowAsShown(Db, QStringLiteral("accounts_dep.smena"), R.RecordId, R.Shown, Now) !=
+                        TRowNow::AsRead))
     RefuseDocument("Пока окно было открыто, другой пользователь изменил эту запись смены. "
                    "Ваши значения не записаны; они остались в окне.");
   if (Was->FieldByName(QStringLiteral("ok"))->AsString() == QLatin1String("ok"))
@@ -661,7 +665,7 @@ TDocumentRun SaveShiftRecord(TADOConnection* Db, TShiftRecord& Record)
       if (Record.RecordId == 0)
         SaveNewShiftRecord(S, Working);
       else
-        ChangeShiftRecord(S, Working);
+        ChangeShiftRecord(Db, S, Working);
     });
   if (Run.Written)
     Record = Working;

@@ -4,6 +4,7 @@
 // books in step (time sheet, done counters, blank and paint off the stock).
 #pragma once
 
+#include "app/RowAsRead.h"
 #include "app/documents/Unit48.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
@@ -124,6 +125,7 @@ private:
   // change began: a change saves only over those.
   Integer FReadWorkerId = 0;
   Integer FReadHours = 0;
+  TRowAsRead FReadShown;
 };
 
 extern TFormObject<TForm11> Form11;
@@ -148,6 +150,9 @@ struct TShiftRecord {
   bool CheckRead = false;
   Integer ReadWorkerId = 0;
   Integer ReadHours = 0;
+  // With CheckRead: the record as the shift list showed it, when it was
+  // picked there.
+  TRowAsRead Shown;
 };
 
 // Saves a new record (RecordId 0) on the connection Db as one transaction: the

@@ -114,10 +114,14 @@ void TForm38::Button6Click(TObject*)
   Form65->ShowModal();
 }
 
-TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId)
+TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId, const TRowAsRead& Seen)
 {
   return RunDocumentAction(Db, QStringLiteral("Строка не принята на склад, ничего не записано."),
-                           [LineId](TDocumentStatements& S) {
+                           [Db, LineId, &Seen](TDocumentStatements& S) {
+    // Posted only as the list showed the line; one deleted is told below.
+    TRowAsRead Now;
+    if (LockRowAsShown(Db, QStringLiteral("stk_stocks.spec_in"), LineId, Seen, Now) == TRowNow::Changed)
+      RefuseDocument(RowMovedOnText());
     // The posting moves the stock with rights the user does not hold.
     const String Stop = VarToStr(S.Scalar("SELECT stk_stocks.post_receipt_line(:id)", {{"id", LineId}}));
     // Posted meanwhile is what was asked; deleted meanwhile is told.
@@ -144,11 +148,13 @@ void TForm38::DBGridEh1DblClick(TObject*)
     return;
   if (!HasLine(spec_in) || LinePosted(spec_in))
     return;
-  const TDocumentRun Run = PostReceiptLine(DataModule6->ADO_DB, spec_in->FieldByName(QStringLiteral("id"))->AsInteger());
-  ReopenAtRow(spec_in);
-  if (DataModule6->stock->Active())
-    ReopenAtRow(DataModule6->stock);
-  ShowDocumentStop(Run);
+  const TDocumentRun Run = PostReceiptLine(DataModule6->ADO_DB, spec_in->FieldByName(QStringLiteral("id"))->AsInteger(),
+                                           RowAsRead(spec_in, {}));
+  ShowDocumentStop(Run, [this] {
+    ReopenAtRow(spec_in);
+    if (DataModule6->stock->Active())
+      ReopenAtRow(DataModule6->stock);
+  });
 }
 
 void RegisterUnit38Classes()

@@ -63,6 +63,6 @@ extern TFormObject<TForm38> Form38;
 // stock's value and count in every warehouse. A quantity of 0 or less is
 // refused with the message in Shown. A line posted already (or deleted)
 // stops with an empty message.
-TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId);
+TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId, const TRowAsRead& Seen = {});
 
 void RegisterUnit38Classes();

@@ -47,10 +47,10 @@ static bool HasIssueLine() { return IssueLines()->Active() && !IssueLines()->IsE
 
 static const char* const NoWarehouse = "Необходимо указать склад отгрузки ТМЦ!";
 
-TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
+TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId, const TRowAsRead& Seen)
 {
   return RunDocumentAction(Db, QStringLiteral("ТМЦ не отпущены в производство, ничего не записано."),
-                           [IssueLineId](TDocumentStatements& S) {
+                           [Db, IssueLineId, &Seen](TDocumentStatements& S) {
     // The request line is locked: two clients issuing it take turns, and the
     // second finds it issued.
     std::unique_ptr<TADOQuery> Line = S.Rows(
@@ -61,6 +61,10 @@ TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
     // Gone, issued or moved on by another user meanwhile.
     if (Line->IsEmpty() || FieldFlag(Line->FieldByName(QStringLiteral("accept"))) ||
         Line->FieldByName(QStringLiteral("state"))->AsInteger() != 1)
+      RefuseDocument(RowMovedOnText());
+    // Issued only as the list showed the line.
+    TRowAsRead Now;
+    if (LockRowAsShown(Db, QStringLiteral("stk_stocks.spec_out"), IssueLineId, Seen, Now) != TRowNow::AsRead)
       RefuseDocument(RowMovedOnText());
     if (Line->FieldByName(QStringLiteral("id_nom"))->AsInteger() == 7)
       RefuseDocument(String());
@@ -104,9 +108,12 @@ TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
 }
 
 TDocumentRun ChooseIssueWarehouse(TADOConnection* Db, Integer IssueLineId, Integer Warehouse,
-                                  const Variant& WasWarehouse)
+                                  const Variant& WasWarehouse, const TRowAsRead& Seen)
 {
   return RunDocumentAction(Db, QStringLiteral("Склад отгрузки не изменён."), [&](TDocumentStatements& S) {
+    TRowAsRead Now;
+    if (LockRowAsShown(Db, QStringLiteral("stk_stocks.spec_out"), IssueLineId, Seen, Now) != TRowNow::AsRead)
+      RefuseDocument(RowMovedOnText());
     if (!VarIsEmpty(WasWarehouse)) {
       const Variant Now = S.Scalar("SELECT coalesce(id_stock_out, 0) FROM stk_stocks.spec_out WHERE id = :id FOR UPDATE",
                                    {{"id", IssueLineId}});
@@ -131,9 +138,9 @@ void TForm47::Button1Click(TObject*)
   // A line the list shows issued is issued already: nothing to tell.
   if (!HasIssueLine() || FieldFlag(IssueLines()->FieldByName(QStringLiteral("accept"))))
     return;
-  const TDocumentRun Run = IssueToProduction(DataModule6->ADO_DB, IssueLines()->FieldByName(QStringLiteral("id"))->AsInteger());
-  ReopenAtRow(IssueLines());
-  ShowDocumentStop(Run);
+  const TDocumentRun Run = IssueToProduction(DataModule6->ADO_DB, IssueLines()->FieldByName(QStringLiteral("id"))->AsInteger(),
+                                             RowAsRead(IssueLines(), {}));
+  ShowDocumentStop(Run, [this] { ReopenAtRow(IssueLines()); });
 }
 
 void TForm47::DBGridEh1Columns1CellButtons0Click(TObject*, bool& Handled)

@@ -43,16 +43,19 @@ extern TFormObject<TForm47> Form47;
 // as its material cost. A line issued already (or of nomenclature group 7,
 // issued with its line) stops with an empty message; a missing warehouse or
 // route stops with its message. Nothing is written unless all of it is.
-TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId);
+// Seen, when given, is the issue line as the list showed it: a line another
+// user changed meanwhile is not issued.
+TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId, const TRowAsRead& Seen = {});
 
 // The issuing warehouse Warehouse for issue line IssueLineId, as one
 // transaction. A line without one takes it when the warehouse's reserve
 // covers its quantity. A line reserved in another warehouse moves its
 // reserve there when that warehouse's free stock covers it. Otherwise
 // "Недостаточно ТМЦ на складе!".
-// WasWarehouse, when given, is the warehouse the list showed: another
-// user's choice made meanwhile is not written over.
+// WasWarehouse, when given, is the warehouse the list showed, and Seen the
+// line as the list showed it: another user's change made meanwhile is not
+// written over.
 TDocumentRun ChooseIssueWarehouse(TADOConnection* Db, Integer IssueLineId, Integer Warehouse,
-                                  const Variant& WasWarehouse = Variant());
+                                  const Variant& WasWarehouse = Variant(), const TRowAsRead& Seen = {});
 
 void RegisterUnit47Classes();

@@ -106,11 +106,10 @@ TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
     Run.Stop = Stop.Outcome;
     Run.Shown = Stop.Shown;
   } catch (ECommitOutcomeUnknown&) {
-    // The caller reads its list again once the link is back: that shows
-    // what the server has.
+    // Whether the caller's list shows what the server has is told when the
+    // box is shown (ShowDocumentStop).
     Run.Stop = TReserveOutcome::Unknown;
-    Run.Shown = {CommitOutcomeUnknownText(Db->ConnectionString(), true), QStringLiteral("Внимание"),
-                 MB_OK | MB_ICONWARNING};
+    Run.Shown = CommitOutcomeUnknownMessage(Db, false);
   } catch (EConnectionLost&) {
     // The server rolled back what the lost link left open.
     Run.Stop = TReserveOutcome::Failed;
@@ -158,10 +157,30 @@ void RefuseDocument(const String& Text)
   throw EDocumentStop(TReserveOutcome::Refused, {Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR});
 }
 
-void ShowDocumentStop(const TDocumentRun& Run)
+TReserveMessage CommitOutcomeUnknownMessage(TADOConnection* Db, bool ListReread)
 {
-  if (!Run.Written && !Run.Shown.Text.isEmpty())
-    Application->MessageBox(Run.Shown.Text, Run.Shown.Caption, Run.Shown.Flags);
+  return {CommitOutcomeUnknownText(Db->ConnectionString(), ListReread), QStringLiteral("Внимание"),
+          MB_OK | MB_ICONWARNING};
+}
+
+void ShowDocumentStop(const TDocumentRun& Run, const std::function<void()>& ReadAgain)
+{
+  bool Reread = false;
+  if (ReadAgain && Run.Stop != TReserveOutcome::Unknown) {
+    ReadAgain();
+  } else if (ReadAgain) {
+    // The link may still be out: the box says what came of the reading.
+    try {
+      ReadAgain();
+      Reread = true;
+    } catch (const Exception&) {
+    }
+  }
+  if (Run.Written || Run.Shown.Text.isEmpty())
+    return;
+  const TReserveMessage Shown =
+    Run.Stop == TReserveOutcome::Unknown ? CommitOutcomeUnknownMessage(DataModule6->ADO_DB, Reread) : Run.Shown;
+  Application->MessageBox(Shown.Text, Shown.Caption, Shown.Flags);
 }
 
 namespace {
@@ -334,6 +353,9 @@ TReserveResult ReserveOnServer(TADOConnection* Db, Integer LineId, TReserveSeen 
         RefuseDocument("Строка заявки не найдена: её удалили.");
       if (FieldFlag(Line->FieldByName(QStringLiteral("accept"))))
         RefuseDocument("Позиция уже в работе!");
+      TRowAsRead Now;
+      if (LockRowAsShown(Db, QStringLiteral("mnf_app.app_spec"), LineId, Seen.Line, Now) != TRowNow::AsRead)
+        RefuseDocument(RowMovedOnText());
       S.Scalar("SELECT stk_stocks.lock_line_stock(:id)", {{"id", LineId}});
       const TReserveLine L = ReadReserveLine(S, LineId);
       if (Seen.Enough == 1 && !L.Enough)
@@ -391,16 +413,28 @@ void ReserveRequestLine(TDataSet* Lines, TCustomForm* Caller)
   }
   TReserveSeen Seen;
   Seen.Enough = ListShowsEnoughStock(Lines) ? 1 : 0;
+  Seen.Line = RowAsRead(Lines, {});
   const TReserveResult R =
     ReserveOnServer(DataModule6->ADO_DB, Lines->FieldByName(QStringLiteral("id"))->AsInteger(), Seen);
-  ReopenKeepingRow(Lines);
+  // A lost commit's box says the list was read again only once it was.
+  bool Reread = false;
+  try {
+    ReopenKeepingRow(Lines);
+    Reread = Lines->Active();
+  } catch (const Exception&) {
+    if (R.Outcome != TReserveOutcome::Unknown)
+      throw;
+  }
   const bool FromReserveForm = Caller && Caller->Name() == QLatin1String("Form48");
   if (FromReserveForm && (R.BlankRequestMade || R.PurchaseMade))
     ReopenKeepingRow(FormDataSet("Form46", "app_spec"));
   if (!FromReserveForm && R.PurchaseMade)
     ReopenKeepingRow(FormDataSet("Form60", "purchase_doc"));
-  for (const TReserveMessage& M : R.Messages)
+  for (TReserveMessage M : R.Messages) {
+    if (R.Outcome == TReserveOutcome::Unknown)
+      M = CommitOutcomeUnknownMessage(DataModule6->ADO_DB, Reread);
     Application->MessageBox(M.Text, M.Caption, M.Flags);
+  }
 }
 
 void RegisterUnit48Classes()

@@ -3,6 +3,7 @@
 // the follow-up requests that cover a shortage.
 #pragma once
 
+#include "app/RowAsRead.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/rtl/SysUtils.h"
@@ -135,13 +136,19 @@ TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
                                const std::function<void(TDocumentStatements&)>& Action);
 
 // Shows why a document action wrote nothing, when there is something to
-// tell.
-void ShowDocumentStop(const TDocumentRun& Run);
+// tell, once ReadAgain (when given) has read the caller's lists again. A
+// lost commit's box says the lists were read again only when they were.
+void ShowDocumentStop(const TDocumentRun& Run, const std::function<void()>& ReadAgain = {});
+
+// The box of a document action whose commit's answer was lost on Db.
+TReserveMessage CommitOutcomeUnknownMessage(TADOConnection* Db, bool ListReread);
 
 // What the list showed of the line when the user chose it: whether its
-// stock covered its needs (-1: not known).
+// stock covered its needs (-1: not known), and the line as the list showed
+// it (nothing: not compared).
 struct TReserveSeen {
   int Enough = -1;
+  TRowAsRead Line = {};
 };
 
 // Reserves request line LineId on the connection Db, as one transaction:

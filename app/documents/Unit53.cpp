@@ -78,19 +78,26 @@ void TForm53::DBGridEh1DblClick(TObject*)
   if (!app_spec_in->Active() || app_spec_in->IsEmpty())
     return;
   const Integer Id = app_spec_in->FieldByName(QStringLiteral("id"))->AsInteger();
-  Int64 Written = 0;
-  if (app_spec_in->FieldByName(QStringLiteral("accept_stock"))->AsInteger() == 0)
-    Written = ExecuteCount(DataModule6->cmd_all,
-                           QStringLiteral("UPDATE mnf_app.app_spec as2 SET accept_stock=1, %1 where id=:id and "
-                                          "accept_stock=0 and state=3")
-                             .arg(QString::fromLatin1(AcceptedJobPrice)),
-                           {{"id", Id}});
-  else
-    Written = ExecuteCount(DataModule6->cmd_all,
-                           QStringLiteral("UPDATE mnf_app.app_spec SET accept_stock=0, job_price=0 where id=:id and "
-                                          "accept_stock=1"),
-                           {{"id", Id}});
-  const bool Moved = Written != 1;
+  const bool Accepting = app_spec_in->FieldByName(QStringLiteral("accept_stock"))->AsInteger() == 0;
+  // Moved only from the line as the list shows it.
+  const TRowAsRead Shown = RowAsRead(app_spec_in, {});
+  bool Moved = false;
+  RunInTransaction([&] {
+    Moved = !RowStillAsShown(QStringLiteral("mnf_app.app_spec"), Id, Shown);
+    if (Moved)
+      return;
+    const Int64 Written =
+      Accepting ? ExecuteCount(DataModule6->cmd_all,
+                               QStringLiteral("UPDATE mnf_app.app_spec as2 SET accept_stock=1, %1 where id=:id and "
+                                              "accept_stock=0 and state=3")
+                                 .arg(QString::fromLatin1(AcceptedJobPrice)),
+                               {{"id", Id}})
+                : ExecuteCount(DataModule6->cmd_all,
+                               QStringLiteral("UPDATE mnf_app.app_spec SET accept_stock=0, job_price=0 where id=:id and "
+                                              "accept_stock=1"),
+                               {{"id", Id}});
+    Moved = Written != 1;
+  });
   ReopenAtRow(app_spec_in);
   if (Moved)
     TellRowMovedOn();
@@ -103,14 +110,22 @@ void TForm53::Button2Click(TObject*)
   if (!app_spec_in->Active())
     return;
   std::vector<Integer> Listed;
+  std::vector<TRowAsRead> Shown;
   for (app_spec_in->First(); !app_spec_in->Eof(); app_spec_in->Next())
-    if (app_spec_in->FieldByName(QStringLiteral("accept_stock"))->AsInteger() == 0)
+    if (app_spec_in->FieldByName(QStringLiteral("accept_stock"))->AsInteger() == 0) {
       Listed.push_back(app_spec_in->FieldByName(QStringLiteral("id"))->AsInteger());
+      Shown.push_back(RowAsRead(app_spec_in, {}));
+    }
   // One line moved on meanwhile undoes the others: all of them or none.
   bool Moved = false;
   try {
     RunInTransaction([&] {
-      for (Integer Id : Listed)
+      for (std::size_t I = 0; I < Listed.size(); ++I) {
+        const Integer Id = Listed[I];
+        if (!RowStillAsShown(QStringLiteral("mnf_app.app_spec"), Id, Shown[I])) {
+          Moved = true;
+          throw EAbort(String());
+        }
         if (ExecuteCount(DataModule6->cmd_all,
                          QStringLiteral("UPDATE mnf_app.app_spec as2 SET accept_stock=1, %1 where id=:id and "
                                         "as2.state=3 and as2.accept_stock=0")
@@ -119,6 +134,7 @@ void TForm53::Button2Click(TObject*)
           Moved = true;
           throw EAbort(String());
         }
+      }
     });
   } catch (const EAbort&) {
     if (!Moved)
@@ -155,8 +171,7 @@ void TForm53::Button3Click(TObject*)
 {
   const TDocumentRun Run = PostFinishedGoods(DataModule6->ADO_DB, OrderId);
   if (!Run.Written) {
-    ReopenAtRow(app_spec_in);
-    ShowDocumentStop(Run);
+    ShowDocumentStop(Run, [this] { ReopenAtRow(app_spec_in); });
     return;
   }
   if (DataModule6->stock->Active())

@@ -68,18 +68,19 @@ TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId, const TRowAsRead&
 {
   return RunDocumentAction(Db, QString::fromUtf8(ClearStopped), [Db, LineId, &Seen, &SeenWork](TDocumentStatements& S) {
     // What the clerk confirmed is what is cleared: not work booked since.
-    std::vector<Variant> Now;
-    if (!Seen.empty()) {
-      const TRowNow Line = LockRowAsShown(Db, QStringLiteral("mnf_app.app_spec"), LineId, Seen, Now);
+    TRowAsRead Now;
+    TRowNow Line = TRowNow::AsRead;
+    if (!Seen.Columns.empty()) {
+      Line = LockRowAsShown(Db, QStringLiteral("mnf_app.app_spec"), LineId, Seen, Now);
       if (Line == TRowNow::Deleted)
         RefuseDocument(LineGone);
-      if (Line == TRowNow::Changed)
-        RefuseDocument(RowMovedOnText());
     }
     // The records themselves, not a total: a booking may leave every
-    // number the list shows as it was.
+    // number the list shows as it was. Told first, as what moved on.
     if (SeenWork && LockChildren(Db, LineWork, LineId) != *SeenWork)
       RefuseDocument(WorkMovedOn);
+    if (Line == TRowNow::Changed)
+      RefuseDocument(RowMovedOnText());
     const String Stop =
       VarToStr(S.Scalar("SELECT mnf_app.clear_line_work(CAST(:id AS integer))", {{"id", LineId}}));
     if (Stop == QLatin1String("gone"))
@@ -109,12 +110,10 @@ void TForm55::Button1Click(TObject*)
                                              "вернутся на склад."),
                               QStringLiteral("Внимание"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
     return;
-  const TDocumentRun Run =
-    ClearLineWork(DataModule6->ADO_DB, app_spec->FieldByName(QStringLiteral("id"))->AsInteger(),
-                  RowAsRead(app_spec, {{"done", nullptr}, {"accept", nullptr}, {"accept_stock", nullptr}}),
-                  VarToStr(app_spec->FieldByName(LineWork.Field)->Value()));
-  ReopenAtRow(app_spec);
-  ShowDocumentStop(Run);
+  const TRowAsRead Seen = RowAsRead(app_spec, {{"done", nullptr}, {"accept", nullptr}, {"accept_stock", nullptr}});
+  const TDocumentRun Run = ClearLineWork(DataModule6->ADO_DB, app_spec->FieldByName(QStringLiteral("id"))->AsInteger(),
+                                         Seen, VarToStr(app_spec->FieldByName(LineWork.Field)->Value()));
+  ShowDocumentStop(Run, [this] { ReopenAtRow(app_spec); });
 }
 
 void RegisterUnit55Classes()

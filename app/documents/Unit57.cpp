@@ -51,13 +51,13 @@ void TForm57::Button1Click(TObject*)
     stk_id->First();
   const TDocumentRun Run = ChooseIssueWarehouse(DataModule6->ADO_DB, Issues->FieldByName(QStringLiteral("id"))->AsInteger(),
                                                 stk_id->FieldByName(QStringLiteral("id"))->AsInteger(),
-                                                Issues->FieldByName(QStringLiteral("id_stock_out"))->AsInteger());
+                                                Issues->FieldByName(QStringLiteral("id_stock_out"))->AsInteger(),
+                                                RowAsRead(Issues, {}));
   if (!Run.Written && Run.Stop != TReserveOutcome::Unknown && !Run.Shown.Text.isEmpty()) {
     ShowDocumentStop(Run);
     return;
   }
-  ReopenAtRow(Issues);
-  ShowDocumentStop(Run);
+  ShowDocumentStop(Run, [Issues] { ReopenAtRow(Issues); });
   Close();
 }
 

@@ -98,9 +98,14 @@ void TForm62::DBGridEh1DblClick(TObject*)
   if (State != PurchaseDrawnUp && State != PurchaseBuying)
     return;
   const Integer Line = purchase_spec->FieldByName(QStringLiteral("id"))->AsInteger();
+  // Moved only from the line as the list shows it.
+  const TRowAsRead Shown = RowAsRead(purchase_spec, {});
   // Not known to be written: the list is read again and the clerk told.
   bool Moved = false;
   if (!RunListWrite(purchase_spec, [&] {
+        Moved = !RowStillAsShown(QStringLiteral("stk_purchase.purchase_spec"), Line, Shown);
+        if (Moved)
+          return;
         Moved = ExecuteCount(DataModule6->cmd_all,
                              QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=:state WHERE id=:id and "
                                             "state=:was"),

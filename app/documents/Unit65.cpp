@@ -62,10 +62,21 @@ void TForm65::Button2Click(TObject*)
     return;
   const std::vector<Integer> Ids = ChosenPurchaseLines(DBGridEh1, purchase_spec);
   const Integer Order = Form38->OrderId;
+  // Each line is taken only as the list shows it.
+  std::vector<TRowAsRead> Shown;
+  for (Integer Id : Ids) {
+    purchase_spec->Locate(QStringLiteral("id"), Id, {});
+    Shown.push_back(RowAsRead(purchase_spec, {}));
+  }
   std::size_t Moved = 0;
   RunInTransaction([&] {
     Moved = 0;
-    for (Integer Id : Ids) {
+    for (std::size_t I = 0; I < Ids.size(); ++I) {
+      const Integer Id = Ids[I];
+      if (!RowStillAsShown(QStringLiteral("stk_purchase.purchase_spec"), Id, Shown[I])) {
+        ++Moved;
+        continue;
+      }
       const Variant Taken = ExecuteScalar(
         QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=2 WHERE id=:id AND state=1 RETURNING id"),
         {{"id", Id}});

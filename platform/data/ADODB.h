@@ -358,6 +358,15 @@ public:
   // statement reads now (empty: no row of that key any more, the row left
   // the query's condition or joins).
   TRowNow RowAsShownNow(const String& Table, const std::vector<Variant>& AsShown, std::vector<Variant>& Now) const;
+  // Inside the caller's transaction: locks the row of Table that Where
+  // ("?" marks, bound to Params) finds and compares its Columns with AsRead,
+  // as LockRowAsRead does; then the current record as the statement reads
+  // it now with Shown, what it showed of it. Now and ShownNow get what the
+  // server holds. The dataset's own updates and deletes compare so too.
+  TRowNow LockRowAsShown(TADOConnection* Db, const String& Table, const String& Where,
+                         const std::vector<odbc::TParam>& Params, const QStringList& Columns,
+                         const std::vector<Variant>& AsRead, std::vector<Variant>& Now,
+                         const std::vector<Variant>& Shown, std::vector<Variant>& ShownNow) const;
   // Runs the statement again and shows its rows from the first one.
   void Requery();
   // Runs Changes (posts and deletes through this dataset) as one change of
@@ -487,7 +496,8 @@ private:
   std::unique_ptr<TInsertBatch> FBatch;
   void SendHeldInserts();
   // An update (Sets, bound to Params) or delete of the one row as it was
-  // read in the columns Compared, or nothing.
+  // read in the columns Compared and, while the record is as read, as the
+  // statement showed it; or nothing.
   void WriteOneRow(TWriteKind Kind, const String& Table, int Row, const std::vector<int>& Compared, const String& Sets,
                    std::vector<odbc::TParam> Params);
   String WriteColumnName(int Col) const;
@@ -521,6 +531,9 @@ private:
   std::vector<int> FView;          // store rows in view order
   std::vector<int> FViewPos;       // store row -> view index, -1 when hidden
   std::vector<bool> FDeleted;      // store rows deleted through this dataset
+  // Store rows this dataset wrote since it read them: what the server
+  // computes or joins of them is not what the record holds.
+  std::vector<bool> FWritten;
   int FRecPos = -1;                // cursor: view index, -1 before first
   std::vector<int> FFieldCol;      // field index -> store column (-1 calculated)
 };

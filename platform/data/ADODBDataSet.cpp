@@ -273,6 +273,7 @@ void TCustomADODataSet::InternalOpen()
   Execute();
   OpenFields();
   FDeleted.assign(std::size_t(FStore->RowCount()), false);
+  FWritten.assign(std::size_t(FStore->RowCount()), false);
   FFilter = FFiltered ? MakeFilter(FFilterText) : nullptr;
   RebuildView(false);
   FRecPos = -1;
@@ -331,6 +332,7 @@ void TCustomADODataSet::InternalClose()
   FView.clear();
   FViewPos.clear();
   FDeleted.clear();
+  FWritten.clear();
   FFilter.reset();
   FRecPos = -1;
 }
@@ -875,6 +877,7 @@ void TCustomADODataSet::UndoChanges(TChangeUndo& Undo)
   const std::size_t Rows = std::size_t(FStore->RowCount());
   FDeleted = std::move(Undo.Deleted);
   FDeleted.resize(Rows, true);   // added rows are not on the server
+  FWritten.resize(Rows, true);
   FView = std::move(Undo.View);
   FViewPos = std::move(Undo.ViewPos);
   FViewPos.resize(Rows, -1);
@@ -886,6 +889,7 @@ void TCustomADODataSet::InternalRefresh()
 {
   Execute();
   FDeleted.assign(std::size_t(FStore->RowCount()), false);
+  FWritten.assign(std::size_t(FStore->RowCount()), false);
   FFilter = FFiltered ? MakeFilter(FFilterText) : nullptr;
   RebuildView(false);
   FRecPos = FView.empty() ? -1 : 0;
@@ -1207,8 +1211,25 @@ TRowNow TCustomADODataSet::RowAsShownNow(const String& Table, const std::vector<
   while (Statement.endsWith(u';'))
     Statement = Statement.chopped(1).trimmed();
   std::vector<odbc::TParam> Params = FParameters->Bind(ParamNames);
+  // A statement that reads the table through a view finds the row by the
+  // view's columns named as the table's key, the one each, which its caller
+  // took the row's key from.
+  std::vector<int> Keys = KeyColumns(Table);
+  if (Keys.empty()) {
+    for (const String& K : FConnection->PrimaryKeyOf(Table)) {
+      std::vector<int> Named;
+      for (int C = 0; C < N; ++C)
+        if (FStore->Column(C).Name.compare(K, Qt::CaseInsensitive) == 0)
+          Named.push_back(C);
+      if (Named.size() != 1) {
+        Keys.clear();
+        break;
+      }
+      Keys.push_back(Named.front());
+    }
+  }
   QStringList Where;
-  for (int C : KeyColumns(Table)) {
+  for (int C : Keys) {
     const Variant Old = ExactCellValue(Row, C);
     if (VarIsNull(Old)) {
       Where << Names[C] + QStringLiteral(" is null");
@@ -1241,6 +1262,19 @@ TRowNow TCustomADODataSet::RowAsShownNow(const String& Table, const std::vector<
       return TRowNow::AsRead;
   }
   return TRowNow::Changed;
+}
+
+TRowNow TCustomADODataSet::LockRowAsShown(TADOConnection* Db, const String& Table, const String& Where,
+                                          const std::vector<odbc::TParam>& Params, const QStringList& Columns,
+                                          const std::vector<Variant>& AsRead, std::vector<Variant>& Now,
+                                          const std::vector<Variant>& Shown, std::vector<Variant>& ShownNow) const
+{
+  TRowNow Outcome = LockRowAsRead(Db, Table, Where, Params, Columns, AsRead, Now);
+  if (Outcome == TRowNow::Deleted)
+    return Outcome;
+  if (RowAsShownNow(Table, Shown, ShownNow) != TRowNow::AsRead)
+    Outcome = TRowNow::Changed;
+  return Outcome;
 }
 
 odbc::TParam TCustomADODataSet::WriteParam(int Col, const Variant& Value) const
@@ -1340,6 +1374,7 @@ void TCustomADODataSet::WriteRow(TRecBuf& B, bool Inserting)
     }
     const int Row = FStore->AppendRow();
     FDeleted.push_back(false);
+    FWritten.push_back(true);
     FViewPos.push_back(-1);
     for (int C = 0; C < N; ++C)
       FStore->SetValue(Row, C, ToOdbcValue(B.Values[std::size_t(C)], FStore->Column(C).Kind));
@@ -1380,6 +1415,8 @@ void TCustomADODataSet::WriteRow(TRecBuf& B, bool Inserting)
   if (Changed.empty())
     return;
   WriteOneRow(wkUpdate, Table, B.Row, Changed, Sets.join(QStringLiteral(", ")), std::move(Params));
+  if (std::size_t(B.Row) < FWritten.size())
+    FWritten[std::size_t(B.Row)] = true;
   for (int C : Changed) {
     if (FUndo)
       FUndo->Cells.push_back({B.Row, C, FStore->Value(B.Row, C)});
@@ -1483,11 +1520,19 @@ void TCustomADODataSet::WriteOneRow(TWriteKind Kind, const String& Table, int Ro
     AsRead.push_back(ExactCellValue(Row, C));
   }
   const bool Deleting = Kind == wkDelete;
+  // Everything the record showed of the row (joined and computed columns
+  // included) while it is as the statement read it; a row this dataset
+  // wrote holds only what it wrote.
+  const TRecordBuffer Active = ActiveBuffer();
+  const bool AsShownToo = (std::size_t(Row) >= FWritten.size() || !FWritten[std::size_t(Row)]) && Active &&
+                          Buf(Active)->Row == Row;
+  std::vector<Variant> Shown = AsShownToo ? RowAsShown() : std::vector<Variant>();
   for (;;) {
     TRowNow Found = TRowNow::AsRead;
-    std::vector<Variant> Now;
+    std::vector<Variant> Now, ShownNow;
     FConnection->WriteInTransaction([&] {
-      Found = LockRowAsRead(FConnection, Table, Where, KeyParams, Columns, AsRead, Now);
+      Found = AsShownToo ? LockRowAsShown(FConnection, Table, Where, KeyParams, Columns, AsRead, Now, Shown, ShownNow)
+                         : LockRowAsRead(FConnection, Table, Where, KeyParams, Columns, AsRead, Now);
       if (Found != TRowNow::AsRead)
         return;
       std::int64_t Affected = -1;
@@ -1508,6 +1553,7 @@ void TCustomADODataSet::WriteOneRow(TWriteKind Kind, const String& Table, int Ro
       throw EAbort(Refusal.Message());   // told by the question already
     // Chosen knowingly: over the row as it is now, and only over that.
     AsRead = std::move(Now);
+    Shown = std::move(ShownNow);
   }
 }
 

@@ -187,6 +187,9 @@ struct TWriteCensus {
   // Each write whose count of rows the code that ran it did not read, with
   // the first test that ran it.
   std::map<std::string, std::string> Unread;
+  // The cases that update one row, and those of them whose list was
+  // checked column by column behind what it shows.
+  std::set<std::string> Updates, UpdatesAsShown;
   // While a relay case's COMMIT run goes on: what it ran.
   std::set<std::string>* CaseWrites = nullptr;
   std::set<std::string>* CaseCommands = nullptr;
@@ -344,6 +347,15 @@ public:
         Missing += "\n  " + Command + "   (a command no case runs)";
     if (!Missing.empty())
       ADD_FAILURE() << "writes of the client no relay case cuts:" << Missing;
+    // The updates of a row no list stands on in its case (a shift record
+    // typed in its editor, a line moved through another table's list): the
+    // change of the column they write is all another user's change tried.
+    std::string Unchecked;
+    for (const std::string& Name : C.Updates)
+      if (!C.UpdatesAsShown.count(Name))
+        Unchecked += "\n  " + Name;
+    if (!Unchecked.empty())
+      printf("[ census   ] updates checked only against the column they write:%s\n", Unchecked.c_str());
     printf("[ census   ] %zu writes of the client's tests, %zu writes and %zu commands the forms declare; "
            "%zu writes cut by the relay cases\n",
            C.Made.size(), C.DeclaredWrites.size(), C.DeclaredCommands.size(), C.Cut.size());
@@ -395,6 +407,8 @@ struct TFormWrite {
   // the row but outside that condition (a line posted), and its undoing.
   const char* Outside = nullptr;
   const char* OutsideBack = nullptr;
+  // The list the updated row was picked in, when not List.
+  std::function<TDataSet*()> PickedIn = {};
 };
 
 // Sets the other user's moves of the case Name of Writes.
@@ -433,6 +447,19 @@ void ShowListAt(TCustomForm* List, TDataSet* Data, int Id)
   ShownList = Data;
   PendingLocate = [Data, Id] { EXPECT_TRUE(Data->Locate(QStringLiteral("id"), Id, {})) << "row " << Id; };
   List->ShowModal();
+}
+
+// Every dataset of the program's forms and data module.
+std::vector<TDataSet*> EveryDataSet()
+{
+  std::vector<TDataSet*> All;
+  for (Integer I = 0; I < Application->ComponentCount(); ++I) {
+    TComponent* Root = Application->Components(I);
+    for (Integer J = 0; J < Root->ComponentCount(); ++J)
+      if (auto* Data = dynamic_cast<TDataSet*>(Root->Components(J)))
+        All.push_back(Data);
+  }
+  return All;
 }
 
 class EveryWrite : public DocumentsTest {
@@ -667,6 +694,10 @@ protected:
     std::vector<TComponent*> Owners = {DataModule6};
     if (TCustomForm* Window = W.Window ? W.Window() : nullptr)
       Owners.push_back(Window);
+    // The window of the list the row was picked in, too.
+    for (const auto& List : {W.List, W.PickedIn})
+      if (TDataSet* Data = List ? List() : nullptr; Data && Data->Owner())
+        Owners.push_back(Data->Owner());
     for (TComponent* Owner : Owners)
       for (Integer I = 0; I < Owner->ComponentCount(); ++I)
         if (auto* Data = dynamic_cast<TDataSet*>(Owner->Components(I)); Data && Data->Active()) {
@@ -785,6 +816,14 @@ protected:
       }
       Db.Exec(W.ChangeBack ? std::string(W.ChangeBack) : Set + "(select v from was_read)::" + Type + Where);
       ReadListsAgain(W);
+      // The list the row was picked in: everything behind what it shows.
+      ShownList = W.PickedIn ? W.PickedIn() : W.List ? W.List() : nullptr;
+      if (ShownList) {
+        CheckBehindTheList(W, *Row, Db);
+        Census().UpdatesAsShown.insert(W.Name);
+      }
+      Census().Updates.insert(W.Name);
+      Answer = Restore;
     } else {
       CheckDeleteAsRead(W, *Row, Db);
       Answer = Restore;
@@ -876,6 +915,35 @@ protected:
       Text.replace(u',', u'.');
     return Column + "::text = '" + Std(Text.replace(u'\'', QStringLiteral("''"))) + "'";
   }
+  // A column of a view stands for the table's column the view reads it
+  // from, as the view's own statement describes its columns; false: the
+  // view computes it.
+  static bool ThroughView(testsupport::OdbcSession& Db, std::string& Table, std::string& Column)
+  {
+    if (Db.Scalar("select relkind::text from pg_class where oid = '" + Table + "'::regclass") !=
+        std::optional<std::string>("v"))
+      return true;
+    String Statement = Utf8(Db.Scalar("select pg_get_viewdef('" + Table + "'::regclass)").value_or("")).trimmed();
+    while (Statement.endsWith(u';'))
+      Statement.chop(1);
+    const TTestsOwnWrites Own;
+    TADOQuery View(nullptr);
+    View.SetConnection(DataModule6->ADO_DB);
+    View.SQL()->SetText(QStringLiteral("select * from (%1\n) v where false").arg(Statement));
+    View.Open();
+    const odbc::TRowStore& Store = *View.RowStore();
+    for (int C = 0; C < Store.ColumnCount(); ++C) {
+      const odbc::TColumn& Col = Store.Column(C);
+      if (Col.Name.compare(Utf8(Column), Qt::CaseInsensitive) != 0)
+        continue;
+      if (Col.BaseTable.isEmpty())
+        return false;
+      Table = Std(Col.BaseSchema.isEmpty() ? Col.BaseTable : Col.BaseSchema + u'.' + Col.BaseTable);
+      Column = Std(Col.BaseColumn.isEmpty() ? Col.Name : Col.BaseColumn);
+      return true;
+    }
+    return false;
+  }
   // What stands behind each column the case's list reads, from the
   // columns' tables as the server describes them: a column of the row
   // itself; for a column of another table (or one renamed: another row of
@@ -917,9 +985,11 @@ protected:
       const odbc::TColumn& Col = Store.Column(C);
       if (Col.BaseTable.isEmpty())
         continue;
-      const std::string Table = Std(Col.BaseSchema.isEmpty() ? Col.BaseTable : Col.BaseSchema + u'.' + Col.BaseTable);
-      const std::string Column = Std(Col.BaseColumn.isEmpty() ? Col.Name : Col.BaseColumn);
+      std::string Table = Std(Col.BaseSchema.isEmpty() ? Col.BaseTable : Col.BaseSchema + u'.' + Col.BaseTable);
+      std::string Column = Std(Col.BaseColumn.isEmpty() ? Col.Name : Col.BaseColumn);
       const std::string Shown = Std(Col.Name);
+      if (!ThroughView(Db, Table, Column))
+        continue;   // computed by the view
       const bool Own = Db.Scalar("select ('" + Table + "'::regclass = '" + Row.Table + "'::regclass)::text") ==
                        std::optional<std::string>("true");
       if (Own && QString::fromStdString(Column).compare(Col.Name, Qt::CaseInsensitive) == 0) {
@@ -945,7 +1015,9 @@ protected:
                         Row.Table + " where " + ById + ") and " + Column + "::text = '" +
                         Std(VarToStr(Value).replace(u'\'', QStringLiteral("''"))) + "'") == std::optional<std::string>("1"))
             Holding.push_back(R);
-        if (!Holding.empty())
+        // None holds a value the list shows: it reads it further away
+        // (through another row), as for no reference at all.
+        if (!Holding.empty() || !List->FieldByName(Col.Name)->IsNull())
           Refs = Holding;
       }
       if (Refs.empty()) {
@@ -1031,53 +1103,7 @@ protected:
       Db.Exec(W.ChangeBack);
       ReadListsAgain(W);
     }
-    // Everything behind what the list shows, changed by another user in
-    // turn: read from the list itself once it stands on the row.
-    std::vector<TBehind> Behind;
-    std::string Unreached;
-    bool Read = false;
-    std::size_t Made = 0;
-    for (std::size_t K = 0; !Read || K < Behind.size(); ++K) {
-      Boxes.clear();
-      std::string What = "?";
-      bool Changed = false;
-      Meanwhile = [&] {
-        // Nothing changed, nothing to ask: the row is kept for the next change.
-        Answer = [](const TMessageBoxRequest&) { return IDNO; };
-        if (!Read) {
-          Behind = BehindTheList(Db, W, Row, Unreached);
-          Read = true;
-        }
-        if (K >= Behind.size())
-          return;
-        const TBehind& B = Behind[K];
-        What = B.What;
-        Db.Exec("create temp table if not exists was_read(v text)");
-        Db.Exec("truncate was_read");
-        Db.Exec("insert into was_read select " + B.Column + "::text from " + B.Table + " where " + B.Where);
-        Db.Exec("update " + B.Table + " set " + B.Column + " = " + B.Other + " where " + B.Where);
-        Changed = Db.Scalar("select (" + B.Column + "::text is distinct from (select v from was_read))::text from " +
-                            B.Table + " where " + B.Where) == std::optional<std::string>("true");
-        if (Changed)
-          KeepOthersChanges();
-      };
-      RunOnce(W);
-      if (K >= Behind.size())
-        break;
-      SCOPED_TRACE("changed, then deleted: " + What);
-      EXPECT_EQ(Query(Count.c_str()), "1;") << "deleted with another user's change of " << What;
-      ++Made;
-      EXPECT_TRUE(Changed) << "the other user's change was not made";
-      EXPECT_EQ(Asked("изменил"), 1) << AllBoxes();
-      EXPECT_TRUE(Told().empty()) << AllBoxes();
-      const TBehind& B = Behind[K];
-      Db.Exec("update " + B.Table + " set " + B.Column + " = (select v from was_read)::" + B.Type + " where " +
-              B.Where);
-      ReadListsAgain(W);
-    }
-    EXPECT_GT(Made, 0u) << "nothing behind what the list shows was changed";
-    EXPECT_TRUE(Unreached.empty()) << "columns the list shows that no change reaches:" << Unreached;
-    printf("[ as shown ] %s: %zu changes behind what the list shows\n", W.Name, Made);
+    CheckBehindTheList(W, Row, Db);
     if (W.Outside) {
       SCOPED_TRACE("moved outside the delete's condition");
       Boxes.clear();
@@ -1093,6 +1119,84 @@ protected:
       Db.Exec(W.OutsideBack);
       ReadListsAgain(W);
     }
+  }
+  // Everything behind what the case's list shows of its row, changed by
+  // another user in turn (read from the list itself once it stands on the
+  // row), then the delete or the update made: asked once, "Нет" writes
+  // nothing over his change and keeps the row; a dialog stays with what
+  // was typed.
+  void CheckBehindTheList(const TFormWrite& W, const TCaseRow& Row, testsupport::OdbcSession& Db)
+  {
+    const bool Deleting = Row.Column.empty();
+    const std::string Count = Deleting ? "select count(*) from " + Row.Table + " where id = " + Row.Id : W.Count;
+    std::vector<TBehind> Behind;
+    std::string Unreached;
+    bool Read = false;
+    std::size_t Made = 0;
+    for (std::size_t K = 0; !Read || K < Behind.size(); ++K) {
+      Boxes.clear();
+      std::string What = "?", AfterChange;
+      bool Changed = false;
+      Meanwhile = [&] {
+        // Nothing changed, nothing to ask: the row is kept for the next change.
+        Answer = [](const TMessageBoxRequest&) { return IDNO; };
+        if (!Read) {
+          Behind = BehindTheList(Db, W, Row, Unreached);
+          Read = true;
+        }
+        if (K >= Behind.size())
+          return;
+        const TBehind& B = Behind[K];
+        What = B.What;
+        // Each row's value kept by its id: a change may reach several rows.
+        Db.Exec("create temp table if not exists was_read_rows(id bigint, v text)");
+        Db.Exec("truncate was_read_rows");
+        Db.Exec("insert into was_read_rows select id, " + B.Column + "::text from " + B.Table + " where " + B.Where);
+        Db.Exec("update " + B.Table + " set " + B.Column + " = " + B.Other + " where " + B.Where);
+        Changed = Db.Scalar("select exists (select 1 from " + B.Table + " t join was_read_rows w on w.id = t.id where t." +
+                            B.Column + "::text is distinct from w.v)::text") == std::optional<std::string>("true");
+        AfterChange = Query(Count);
+        if (Changed)
+          KeepOthersChanges();
+      };
+      const bool Closed = RunOnce(W);
+      if (K >= Behind.size())
+        break;
+      SCOPED_TRACE(std::string(Deleting ? "changed, then deleted: " : "changed, then written: ") + What);
+      EXPECT_EQ(Query(Count), AfterChange) << (Deleting ? "deleted" : "written") << " over another user's change of "
+                                          << What;
+      ++Made;
+      EXPECT_TRUE(Changed) << "the other user's change was not made";
+      if (Deleting) {
+        EXPECT_EQ(Asked("изменил"), 1) << AllBoxes();
+        EXPECT_TRUE(Told().empty()) << AllBoxes();
+      } else {
+        // Asked, or refused saying why: a move of the list's own (a line
+        // taken further) is made only from the row as it was shown. The
+        // other user may have made that very move (the flag the list's
+        // action sets, set): it is told in the action's own words.
+        const TBehind& B = Behind[K];
+        const bool SameMove = W.StaysOpen && B.Type == "boolean" && B.Table == Row.Table && B.Column == Row.Column &&
+                              FirstValue(AfterChange) == FirstValue(W.After);
+        const std::vector<TMessageBoxRequest> Shown = Told();
+        EXPECT_EQ(Asked("изменил") + Shown.size(), 1u) << AllBoxes();
+        for (const TMessageBoxRequest& Box : Shown) {
+          if (Std(Box.Text).find("изменил") != std::string::npos)
+            continue;
+          EXPECT_TRUE(SameMove) << Std(Box.Text);
+          printf("[ as shown ] %s: %s: the other user made the same move\n", W.Name, What.c_str());
+        }
+      }
+      if (!Deleting && W.Window && !W.StaysOpen) {
+        EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
+      }
+      const TBehind& B = Behind[K];
+      Db.Exec("update " + B.Table + " t set " + B.Column + " = w.v::" + B.Type + " from was_read_rows w where w.id = t.id");
+      ReadListsAgain(W);
+    }
+    EXPECT_GT(Made, 0u) << "nothing behind what the list shows was changed";
+    EXPECT_TRUE(Unreached.empty()) << "columns the list shows that no change reaches:" << Unreached;
+    printf("[ as shown ] %s: %zu changes behind what the list shows\n", W.Name, Made);
   }
   void Check(const TFormWrite& W)
   {
@@ -1136,7 +1240,24 @@ protected:
           RowShownAtBox = !VarIsNull(ShownList->Lookup(QStringLiteral("id"), std::stoi(Deleted->Id), QStringLiteral("id")));
         return Answered(R);
       };
+    // Lists read again once the link was lost, and how many of them were
+    // by the time the outcome was told.
+    int OpenedAfterCut = 0;
+    std::optional<int> OpenedAtBox;
+    for (TDataSet* Data : EveryDataSet())
+      Data->Watch(&OpenedAfterCut, [&](TDataSet*, TDataSet::TWatchedEvent E) {
+        if (E == TDataSet::wdAfterOpen && Relay.Cut())
+          ++OpenedAfterCut;
+      });
+    const auto Telling = Answer;
+    Answer = [&](const TMessageBoxRequest& R) {
+      if ((R.Flags & MB_YESNO) != MB_YESNO && Std(R.Text).starts_with("Связь с сервером прервалась"))
+        OpenedAtBox = OpenedAfterCut;
+      return Telling(R);
+    };
     const bool Closed = RunOnce(W);
+    for (TDataSet* Data : EveryDataSet())
+      Data->Unwatch(&OpenedAfterCut);
     Answer = Answered;
     Census().CaseWrites = nullptr;
     Census().CaseCommands = nullptr;
@@ -1151,6 +1272,10 @@ protected:
                                                 "записано ли, узнать не удалось."))
       << Std(Shown[0].Text);
     EXPECT_EQ(Std(Shown[0].Text).find("не записаны"), std::string::npos);
+    // It says a list was read again only once one was.
+    if (Std(Shown[0].Text).find("прочитан с сервера заново") != std::string::npos) {
+      EXPECT_TRUE(OpenedAtBox.value_or(0) > 0) << "no list was read again: " << Std(Shown[0].Text);
+    }
     // It says the list was read again exactly when it was.
     if (RowShownAtBox) {
       EXPECT_EQ(Std(Shown[0].Text).find("прочитан с сервера заново") == std::string::npos, *RowShownAtBox)
@@ -1255,7 +1380,8 @@ std::vector<TFormWrite> BookWrites()
        Form29->p_department->SetKeyValue(21);
      },
      [] { return Form29->Button1; }, "select s_caption from cmn_inventory_items.nomenclature where id = 5",
-     "Лишний вид;", "Швеллер;"},
+     "Лишний вид;", "Швеллер;", {}, 0, {}, nullptr, false, "введённые данные не записаны", nullptr, nullptr, nullptr,
+     nullptr, [] { return static_cast<TDataSet*>(DataModule6->nomenclature); }},
     {"Виды ТМЦ: удалён", "app/Unit28.cpp", [] { return static_cast<TCustomForm*>(Form28); },
      [] { ShowListAt(Form28, DataModule6->nomenclature, 5); }, {}, [] { return Form28->Button3; },
      "select count(*) from cmn_inventory_items.nomenclature where id = 5", "1;", "0;"},
@@ -1355,7 +1481,8 @@ std::vector<TFormWrite> BookWrites()
        Form2->Edit3->SetText(QStringLiteral("Петрович"));
      },
      [] { return Form2->Button1; }, "select s_caption from cmn_contractor.person where id = 9",
-     "Лишний Работник;", "Лишний Иван Петрович;"},
+     "Лишний Работник;", "Лишний Иван Петрович;", {}, 0, {}, nullptr, false, "введённые данные не записаны", nullptr,
+     nullptr, nullptr, nullptr, [] { return static_cast<TDataSet*>(DataModule6->workers); }},
     {"Работники: удалён", "app/Unit5.cpp", [] { return static_cast<TCustomForm*>(Form5); },
      [] { ShowListAt(Form5, DataModule6->workers, 9); }, {}, [] { return Form5->Button3; },
      "select count(*) from cmn_contractor.person where id = 9", "1;", "0;"},
@@ -1383,7 +1510,8 @@ std::vector<TFormWrite> BookWrites()
        Form7->cb_operation_state->SetKeyValue(0);
      },
      [] { return Form7->Button1; }, "select marka from cmn_inventory_items.inventory_items where id = 120",
-     "Лишняя позиция;", "Позиция 120;"},
+     "Лишняя позиция;", "Позиция 120;", {}, 0, {}, nullptr, false, "введённые данные не записаны", nullptr, nullptr,
+     nullptr, nullptr, [] { return static_cast<TDataSet*>(DataModule6->inventory_items); }},
     {"Каталог ТМЦ: удалена позиция", "app/Unit3.cpp", [] { return static_cast<TCustomForm*>(Form3); },
      [] { ShowListAt(Form3, DataModule6->inventory_items, 120); }, {}, [] { return Form3->Button3; },
      "select count(*) from cmn_inventory_items.inventory_items where id = 120", "1;", "0;"},
@@ -1545,7 +1673,9 @@ TEST_F(EveryWrite, Norms)
        Form22->DBGrid1->SetFocus();
        TypeIn("15");
      },
-     {}, "select norma from accounts_dep.norm where id = 40", "10;", "15;", {}, 0, Tab},
+     {}, "select norma from accounts_dep.norm where id = 40", "10;", "15;", {}, 0, Tab, nullptr, false,
+     "введённые данные не записаны", nullptr, nullptr, nullptr, nullptr,
+     [] { return static_cast<TDataSet*>(Form22->norm); }},
     {"Норматив: удалён", "app/Unit22.cpp", Window, OpenNorms(1, 31, 40), {}, [] { return Form22->Button2; },
      "select count(*) from accounts_dep.norm where id = 40", "1;", "0;"},
   };
@@ -1907,7 +2037,8 @@ TEST_F(EveryWrite, Receipts)
        Form65->DBGridEh1->SelectedRows()->SetCurrentRowSelected(true);
      },
      [] { return Form65->Button2; }, "select state from stk_purchase.purchase_spec where id = 62", "1;", "2;", Lines,
-     1},
+     1, {}, nullptr, false, "введённые данные не записаны", nullptr, nullptr, nullptr, nullptr,
+     [] { return static_cast<TDataSet*>(Form65->purchase_spec); }},
     {"Приходный ордер: строка проведена", "app/documents/Unit38.cpp",
      [] { return static_cast<TCustomForm*>(Form38); },
      [OrderLines] {
@@ -1930,16 +2061,20 @@ TEST_F(EveryWrite, FinishedGoodsAccept)
     ASSERT_TRUE(Orders->Locate(QStringLiteral("id"), 3, {}));
     Form51->DBGridEh1DblClick(nullptr);
   };
+  auto Accepted = [] { return static_cast<TDataSet*>(Form53->app_spec_in); };
   std::vector<TFormWrite> Writes = {
     {"Приход ГП: Принять", "app/documents/Unit53.cpp", [] { return static_cast<TCustomForm*>(Form53); }, Receipt,
      [] { ASSERT_TRUE(Form53->app_spec_in->Locate(QStringLiteral("id"), 9, {})); }, [] { return Form53->Button1; },
-     "select accept_stock from mnf_app.app_spec where id = 9", "0;", "1;"},
+     "select accept_stock from mnf_app.app_spec where id = 9", "0;", "1;", {}, 0, {}, nullptr, false,
+     "введённые данные не записаны", nullptr, nullptr, nullptr, nullptr, Accepted},
     {"Приход ГП: Принять все", "app/documents/Unit53.cpp", [] { return static_cast<TCustomForm*>(Form53); },
-     Receipt, {}, [] { return Form53->Button2; }, "select accept_stock from mnf_app.app_spec where id = 10", "0;",
-     "1;"},
+     Receipt, [] { ASSERT_TRUE(Form53->app_spec_in->Locate(QStringLiteral("id"), 10, {})); },
+     [] { return Form53->Button2; }, "select accept_stock from mnf_app.app_spec where id = 10", "0;", "1;", {}, 0, {},
+     nullptr, false, "введённые данные не записаны", nullptr, nullptr, nullptr, nullptr, Accepted},
     {"Приход ГП: принятие снято", "app/documents/Unit53.cpp", [] { return static_cast<TCustomForm*>(Form53); },
      Receipt, [] { ASSERT_TRUE(Form53->app_spec_in->Locate(QStringLiteral("id"), 11, {})); },
-     [] { return Form53->Button1; }, "select accept_stock from mnf_app.app_spec where id = 11", "1;", "0;"},
+     [] { return Form53->Button1; }, "select accept_stock from mnf_app.app_spec where id = 11", "1;", "0;", {}, 0, {},
+     nullptr, false, "введённые данные не записаны", nullptr, nullptr, nullptr, nullptr, Accepted},
     // The posting of the accepted lines (9, 10 and 12), a server function.
     {"Приход ГП: Сохранить", "app/documents/Unit53.cpp", [] { return static_cast<TCustomForm*>(Form53); }, Receipt,
      {}, [] { return Form53->Button3; }, "select count(*) from stk_stocks.spec_in where id_stock_in = 3", "0;", "3;",
@@ -2028,8 +2163,10 @@ TEST_F(EveryWrite, ReservationAndIssue)
   ASSERT_EQ(ReserveOnServer(DataModule6->ADO_DB, 22).Outcome, TReserveOutcome::Reserved);
   const int Sheet = IssueLineOf(22, 101);
   ASSERT_NE(Sheet, 0);
-  static std::string IssuedFrom;
+  static std::string IssuedFrom, Issued;
   IssuedFrom = "select id_stock_out from stk_stocks.spec_out where id = " + std::to_string(Sheet);
+  // The issue line marked issued with its request line, in one transaction.
+  Issued = "select accept::int from stk_stocks.spec_out where id = " + std::to_string(Sheet);
   auto Production = [](int Line) {
     return [Line] {
       TADOQuery* Lines = Form55->app_spec;
@@ -2043,7 +2180,8 @@ TEST_F(EveryWrite, ReservationAndIssue)
     {"Производство: строка зарезервирована", "app/documents/Unit48.cpp",
      [] { return static_cast<TCustomForm*>(Form55); }, Production(20), {}, {},
      "select accept::int, state from mnf_app.app_spec where id = 20", "0,0;", "1,1;", {}, 0,
-     [] { Form55->DBGridEh1DblClick(Form55->DBGridEh1); }, nullptr, true},
+     [] { Form55->DBGridEh1DblClick(Form55->DBGridEh1); }, nullptr, true, "введённые данные не записаны", nullptr,
+     nullptr, nullptr, nullptr, [] { return static_cast<TDataSet*>(Form55->app_spec); }},
     {"Производство: заготовки и краска заказаны", "app/documents/Unit48.cpp",
      [] { return static_cast<TCustomForm*>(Form55); }, Production(21), {}, {},
      "select count(*) from mnf_app.app_doc where id_app_spec = 21", "0;", "1;", {}, 0,
@@ -2066,8 +2204,8 @@ TEST_F(EveryWrite, ReservationAndIssue)
        DataModule6->spec_out->Close();
        ShowListAt(Form47, DataModule6->spec_out, Sheet);
      },
-     {}, [] { return Form47->Button1; }, "select state from mnf_app.app_spec where id = 22", "1;", "2;", {}, 0, {},
-     nullptr, true},
+     {}, [] { return Form47->Button1; }, Issued.c_str(), "0;", "1;", {}, 0, {}, nullptr, true,
+     "введённые данные не записаны", nullptr, nullptr, nullptr, nullptr, IssueLines},
   };
   CheckAll(Writes);
 }
@@ -2101,7 +2239,8 @@ TEST_F(EveryWrite, ClearWork)
        ShowListAt(Form55, Form55->app_spec, 1);
      },
      {}, [] { return Form55->Button1; }, "select done::float8, state from mnf_app.app_spec where id = 1", "2,2;",
-     "0,2;", {}, 0, {}, "clear_line_work", true},
+     "0,2;", {}, 0, {}, "clear_line_work", true, "введённые данные не записаны", nullptr, nullptr, nullptr, nullptr,
+     [] { return static_cast<TDataSet*>(Form55->app_spec); }},
   };
   // Eight hours with no pieces: every total the list shows stays as it was.
   OtherMoves(Writes, "Производство: Очистить работы",
@@ -2179,7 +2318,8 @@ TEST_F(EveryWrite, ShiftRecord)
        Form11->ShowModal();
      },
      [] { Form11->Edit6->SetText(QStringLiteral("3")); }, [] { return Form11->Button1; }, Hours.c_str(), "5;",
-     "3;"},
+     "3;", {}, 0, {}, nullptr, false, "введённые данные не записаны", nullptr, nullptr, nullptr, nullptr,
+     [] { return static_cast<TDataSet*>(DataModule6->Smena1); }},
     {"Бригада: поделено", "app/documents/Unit11.cpp", [] { return static_cast<TCustomForm*>(Form11); },
      [Record] {
        Form11->SetTag(0);

@@ -195,10 +195,15 @@ TEST_F(Receipts, PostingTwiceChangesTheStockOnce)
   EXPECT_TRUE(PostReceiptLine(&Second, 2).Written);
   // (620 + 220) / 60
   EXPECT_EQ(Stock(101), "21,50,14;22,10,14;");
-  Post(2);   // the list still shows it unposted
+  // The list still shows it unposted: the post is refused as the row no
+  // longer stands as shown, and the list is read again.
+  Post(2);
   EXPECT_EQ(Stock(101), "21,50,14;22,10,14;");
   EXPECT_EQ(Std(Form38->spec_in->FieldByName(QStringLiteral("plus"))->AsString()), "ok");
-  EXPECT_TRUE(Boxes.empty());
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Std(Boxes[0].Text), "Пока окно было открыто, другой пользователь изменил или удалил эту запись. "
+                                "Ничего не записано; список прочитан заново.");
+  EXPECT_EQ(Std(Boxes[0].Caption), "Ошибка");
 
   Line(3, 1, 101, "40", "14");
   std::atomic<int> Ready = 0;

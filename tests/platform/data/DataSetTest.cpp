@@ -406,6 +406,83 @@ TEST_P(DataSetTest, QueryOverOneTableWritesBackToIt)
   Join->Cancel();
 }
 
+// A grid's post or delete of a row writes only over the row as the list
+// showed it: another user's change of any column the statement shows (one
+// the post does not write, one a computed column reads, another table's
+// that a subquery reads) is refused, nothing written; a row the dataset
+// wrote itself is written again without a word, though what the server
+// computes of it is not what the record holds.
+TEST_P(DataSetTest, PostAndDeleteCompareEverythingTheStatementShowed)
+{
+  Exec("create schema if not exists dt_schema; drop table if exists dt_schema.item; drop table if exists dt_schema.kind; "
+       "create table dt_schema.kind (id serial primary key, s_caption varchar(254)); "
+       "create table dt_schema.item (id serial primary key, id_kind int4 references dt_schema.kind, "
+       "s_caption varchar(254), qty int4, note text default 'д'); "
+       "insert into dt_schema.kind (s_caption) values ('Лист'), ('Труба'); "
+       "insert into dt_schema.item (id_kind, s_caption, qty, note) values (1, 'Лист 2 мм', 5, 'н')");
+  testsupport::OdbcSession Other;
+  const std::string Row = "select s_caption || '|' || qty || '|' || note from dt_schema.item where id = 1";
+  auto Q = Query(QStringLiteral("select i.id, i.s_caption, i.qty, upper(i.s_caption || i.note) as loud, "
+                                "(select k.s_caption from dt_schema.kind k where k.id = i.id_kind) as kind "
+                                "from dt_schema.item i order by i.id"));
+  struct Case {
+    const char* What;
+    const char* Change;
+    const char* Undo;
+  };
+  const Case Cases[] = {
+    {"the column the post writes", "update dt_schema.item set qty = 6 where id = 1",
+     "update dt_schema.item set qty = 5 where id = 1"},
+    {"a column the post does not write", "update dt_schema.item set s_caption = 'Чужой' where id = 1",
+     "update dt_schema.item set s_caption = 'Лист 2 мм' where id = 1"},
+    {"a column a computed one reads", "update dt_schema.item set note = 'ч' where id = 1",
+     "update dt_schema.item set note = 'н' where id = 1"},
+    {"another table's column", "update dt_schema.kind set s_caption = 'Круг' where id = 1",
+     "update dt_schema.kind set s_caption = 'Лист' where id = 1"},
+    {"the reference to the other table's row", "update dt_schema.item set id_kind = 2 where id = 1",
+     "update dt_schema.item set id_kind = 1 where id = 1"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Q->Close();
+    Q->Open();
+    Other.Exec(C.Change);
+    const std::optional<std::string> Changed = Other.Scalar(Row);
+    Q->Edit();
+    Q->FieldByName(QStringLiteral("qty"))->SetAsInteger(9);
+    EXPECT_THROW(Q->Post(), ERowChanged);
+    EXPECT_EQ(Q->State(), dsEdit) << "the typed value is kept";
+    Q->Cancel();
+    EXPECT_EQ(Other.Scalar(Row), Changed) << "written over another user's change";
+    EXPECT_THROW(Q->Delete(), ERowChanged);
+    EXPECT_EQ(Other.Scalar("select count(*) from dt_schema.item"), std::optional<std::string>("1"));
+    Other.Exec(C.Undo);
+  }
+  // Written by the dataset itself: what the server computes of it is not
+  // what the record holds, which is no other user's change.
+  Q->Close();
+  Q->Open();
+  Q->Edit();
+  Q->FieldByName(QStringLiteral("s_caption"))->SetAsString(QStringLiteral("Лист 3 мм"));
+  Q->Post();
+  Q->Edit();
+  Q->FieldByName(QStringLiteral("qty"))->SetAsInteger(9);
+  Q->Post();
+  EXPECT_EQ(Other.Scalar(Row), std::optional<std::string>("Лист 3 мм|9|н"));
+  Q->Append();   // its "loud" is the server's default, unread
+  Q->FieldByName(QStringLiteral("s_caption"))->SetAsString(QStringLiteral("Новый"));
+  Q->Post();
+  Q->Edit();
+  Q->FieldByName(QStringLiteral("qty"))->SetAsInteger(1);
+  Q->Post();
+  EXPECT_EQ(Other.Scalar("select qty || note from dt_schema.item where s_caption = 'Новый'"),
+            std::optional<std::string>("1д"));
+  Q->Delete();
+  Q->First();
+  Q->Delete();
+  EXPECT_EQ(Other.Scalar("select count(*) from dt_schema.item"), std::optional<std::string>("0"));
+}
+
 // An unconstrained varchar or a text longer than the driver's announced
 // width (a text column is a string field of 8190) arrives whole, so a post
 // neither writes it back cut nor misses the row it keys.
