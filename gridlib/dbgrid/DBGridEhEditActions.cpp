@@ -6,6 +6,7 @@
 
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "platform/gui/Clipbrd.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -242,7 +243,7 @@ Integer TCustomDBGridEh::ColumnDataWidth(TColumnEh* Column)
   TColor Background = Column->Color();
   GetCellParams(Column, FCellFont.get(), Background, TGridDrawState());
   if (Column->OnGetCellParams)
-    Column->OnGetCellParams(this, Column, FCellFont.get(), Background, TGridDrawState());
+    RaiseEvent(EventHolds(), Column->OnGetCellParams, this, Column, FCellFont.get(), Background, TGridDrawState());
   C->Font()->Assign(FCellFont.get());
   return WidthTextMargin(Column) + C->TextWidth(Column->DisplayText());
 }

@@ -11,6 +11,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 using namespace dbgridfilterrow;
@@ -1078,11 +1079,11 @@ void TCustomDBGridEh::FillSTFilterListValues(TColumnEh* Column, TStrings* Items)
 {
   bool Processed = false;
   if (OnFillSTFilterListValues)
-    OnFillSTFilterListValues(this, Column, Items, Processed);
+    RaiseEvent(EventHolds(), OnFillSTFilterListValues, this, Column, Items, Processed);
   if (!Processed && Column->OnFillSTFilterListValues)
-    Column->OnFillSTFilterListValues(this, Column, Items, Processed);
+    RaiseEvent(EventHolds(), Column->OnFillSTFilterListValues, this, Column, Items, Processed);
   if (!Processed && FCenter && FCenter->OnFillSTFilterListValues)
-    FCenter->OnFillSTFilterListValues(this, Column, Items, Processed);
+    RaiseEvent(EventHolds(), FCenter->OnFillSTFilterListValues, this, Column, Items, Processed);
   if (!Processed)
     DefaultFillSTFilterListValues(Column, Items);
 }
@@ -1290,7 +1291,7 @@ void TCustomDBGridEh::InternalApplyFilter()
   });
   ++FSTFilterApplyCount;
   if (OnApplyFilter)
-    OnApplyFilter(this);
+    RaiseEvent(EventHolds(), OnApplyFilter, this);
   else
     DefaultApplyFilter();
 }

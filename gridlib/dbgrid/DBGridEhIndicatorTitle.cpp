@@ -6,6 +6,7 @@
 #include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/ToolCtrlsEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -94,9 +95,9 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Butt
 {
   bool Processed = false;
   if (FCenter && FCenter->OnIndicatorTitleMouseDown)
-    FCenter->OnIndicatorTitleMouseDown(this, Cell, Button, Shift, X, Y, Processed);
+    RaiseEvent(EventHolds(), FCenter->OnIndicatorTitleMouseDown, this, Cell, Button, Shift, X, Y, Processed);
   if (!Processed && OnIndicatorTitleMouseDown)
-    OnIndicatorTitleMouseDown(this, Cell, Button, Shift, X, Y, Processed);
+    RaiseEvent(EventHolds(), OnIndicatorTitleMouseDown, this, Cell, Button, Shift, X, Y, Processed);
   if (!Processed)
     DefaultIndicatorTitleMouseDown(Cell, Button, Shift, X, Y);
 }

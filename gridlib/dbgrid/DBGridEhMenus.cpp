@@ -6,6 +6,7 @@
 
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 // ---------------------------------------------------------------------------
@@ -391,7 +392,7 @@ void TCustomDBGridEh::DoContextPopup(TPoint MousePos, bool& Handled)
   }
   TPopupMenu* Menu = GetCellPopupMenu(Info);
   if (OnContextPopup)
-    OnContextPopup(this, MousePos, Handled);
+    RaiseEvent(EventHolds(), OnContextPopup, this, MousePos, Handled);
   if (Handled || !Menu || !Menu->AutoPopup())
     return;
   SendCancelMode(this);

@@ -5,6 +5,7 @@
 
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -151,9 +152,9 @@ void TCustomDBGridEh::CMHintShow(TMessage& Message)
       const TPoint InCell(Pos.X - CellR.Left, Pos.Y - CellR.Top);
       bool Processed = false;
       if (OnDataHintShow)
-        OnDataHintShow(this, Pos, Cell, InCell, Column, Params, Processed);
+        RaiseEvent(EventHolds(), OnDataHintShow, this, Pos, Cell, InCell, Column, Params, Processed);
       if (!Processed && Column->OnDataHintShow)
-        Column->OnDataHintShow(this, Pos, Cell, InCell, Column, Params, Processed);
+        RaiseEvent(EventHolds(), Column->OnDataHintShow, this, Pos, Cell, InCell, Column, Params, Processed);
       if (!Processed && Column->ToolTips())
         DefaultFillDataHintShowInfo(Pos, Cell, Column, &Params);
     });
@@ -245,9 +246,9 @@ void TCustomDBGridEh::CMHintShowPause(TMessage& Message)
   const TPoint InCell(Pos.X - CellR.Left, Pos.Y - CellR.Top);
   bool Processed = false;
   if (OnHintShowPause)
-    OnHintShowPause(this, Pos, Cell, InCell, Column, *Pause, Processed);
+    RaiseEvent(EventHolds(), OnHintShowPause, this, Pos, Cell, InCell, Column, *Pause, Processed);
   if (!Processed && Column->OnHintShowPause)
-    Column->OnHintShowPause(this, Pos, Cell, InCell, Column, *Pause, Processed);
+    RaiseEvent(EventHolds(), Column->OnHintShowPause, this, Pos, Cell, InCell, Column, *Pause, Processed);
   if (Processed)
     return;
   Integer AreaCol = 0;

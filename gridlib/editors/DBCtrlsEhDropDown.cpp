@@ -3,6 +3,7 @@
 
 #include "gridlib/editors/DropDownFormEh.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace {
@@ -76,7 +77,7 @@ void OpenEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* Da
   if (auto* I = dynamic_cast<IDropDownFormEh*>(Form))
     I->SetReadOnly(Field && Field->ReadOnly());
   if (OnOpenDropDownForm)
-    OnOpenDropDownForm(EditControl, EditButton, Form, DynParams.get());
+    RaiseEvent(EditControl, OnOpenDropDownForm, EditControl, EditButton, Form, DynParams.get());
   // A form put in its place by the handler is not this call's to free.
   SysParams->FreeFormOnClose = Made && Form == Made;
   auto* DropDown = dynamic_cast<IDropDownFormEh*>(Form);
@@ -136,7 +137,8 @@ void CloseEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* D
         DropDownForm->SetHeight(Params->OldFormHeight());
     }
     if (OnCloseDropDownForm)
-      OnCloseDropDownForm(EditControl, nullptr, Accept, Params ? Params->DropDownForm() : nullptr, DynParams);
+      RaiseEvent(EditControl, OnCloseDropDownForm, EditControl, nullptr, Accept,
+                 Params ? Params->DropDownForm() : nullptr, DynParams);
     PostCloseMarker(EditControl, Button);
   } catch (...) {
     ShowDropDownFormExceptionEh(DropDownForm, EditControl);

@@ -12,6 +12,7 @@
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Themes.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -360,8 +361,8 @@ void TCustomPivotGridEh::FillDataCellEditorParams(TPivotDataCellEditorParamsEh* 
   }
   Params->FValue = Cell->Value;
   Params->FEditValue = VarToStr(Cell->Value);
-  if (OnGetDataCellEditorParams)
-    OnGetDataCellEditorParams(this, ACol, ARow, Params);
+  if (OnGetDataCellEditorParams && !RaiseEvent(this, OnGetDataCellEditorParams, this, ACol, ARow, Params))
+    return;
   // Without value fields of its own the grid counts rows: there is no
   // source field a typed value could go to.
   if (FPivotDataSource->ValueFieldDefs()->Count() == 0)
@@ -391,7 +392,7 @@ bool TCustomPivotGridEh::ApplyDataCellEditorValue()
   FillDataCellEditorSetValueParams(&Params, Col(), Row());
   Params.FUpdateInternalTables = true;
   if (OnSetDataCellEditorValue)
-    OnSetDataCellEditorValue(this, Col(), Row(), &Params);
+    RaiseEvent(this, OnSetDataCellEditorValue, this, Col(), Row(), &Params);
   if (!Params.FUpdateInternalTables)
     return false;
   // A total stands for many source records: which one would take the
