@@ -125,6 +125,9 @@ MUST_CATCH = {
     "a member's handler": "void TGrid::Paint() { Column->OnGetCellParams(this, Column, F, C, S); }",
     "a member pointer to a handler":
         "void TDataSet::Run(TDataSetNotifyEvent TDataSet::*Handler) { if (this->*Handler) (this->*Handler)(this); }",
+    "a copy in a local std::function":
+        "void TCustomDBGridEh::ColExit() { const std::function<void(TObject*)> Copy = OnColExit; if (Copy) Copy(this); }",
+    "a grid's direct call": "void TCustomDBGridEh::ColEnter() { if (OnColEnter) OnColEnter(this); }",
 }
 MAY_PASS = ("void TColumnEh::Post() { RaiseEvent(EventHolds(this), OnUpdateData, this, T, V, U, D); }\n"
             "bool TTreeListEh::Changing(N* Node) { bool A = true; RaiseEventAnswer(this, A, OnExpandedChanging, Node); "
@@ -132,16 +135,25 @@ MAY_PASS = ("void TColumnEh::Post() { RaiseEvent(EventHolds(this), OnUpdateData,
             "TFreeWatchEh(Proc OnFreed) : TComponent(nullptr), FOnFreed(std::move(OnFreed)) {}")
 
 
-def check_itself(handlers):
+def check_itself(handlers, files):
     failed = []
-    for what, text in MUST_CATCH.items():
-        if not calls("sample", text, handlers):
-            failed.append(f"the check misses {what}")
+    # Every library's folder is checked; each way is tried in a source of
+    # every checked folder, and each folder holds sources the check reads.
+    for top in dc.SOURCE_DIRS:
+        if not checked(top + "/Sample.cpp"):
+            failed.append(f"the library {top}/ is not checked")
+    for folder in CHECKED:
+        sample = folder + "Sample.cpp"
+        if not checked(sample) or not any(checked(path) for path, _ in files if path.startswith(folder)):
+            failed.append(f"the check reads no source of {folder}")
+        for what, text in MUST_CATCH.items():
+            if not calls(sample, text, handlers):
+                failed.append(f"the check misses {what} in {folder}")
     if calls("sample", MAY_PASS, handlers):
         failed.append("the check fails a call through RaiseEvent")
     for f in failed:
         print(f)
-    print(f"{len(MUST_CATCH)} ways of calling a handler tried, {len(failed)} missed")
+    print(f"{len(MUST_CATCH)} ways of calling a handler tried in {len(CHECKED)} folders, {len(failed)} missed")
     return 1 if failed else 0
 
 
@@ -150,7 +162,7 @@ def main(argv):
     files = list(dc.sources(root))
     handlers = handler_names(files)
     if argv[1:] == ["--check-itself"]:
-        return check_itself(handlers)
+        return check_itself(handlers, files)
     extra = argv[1:]   # files given on the command line are read as checked ones
     for path in extra:
         with open(path, encoding="utf-8") as f:
