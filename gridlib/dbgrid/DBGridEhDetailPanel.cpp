@@ -660,8 +660,8 @@ bool TCustomDBGridEh::CheckRowDetailPanelSignHit(Integer XInCell, TColumnEh* Col
   if (!FRowDetailPanel->Active() || Column != FirstVisibleColumn())
     return false;
   bool Have = true;
-  if (OnCheckRowHaveDetailPanel)
-    RaiseEvent(EventHolds(), OnCheckRowHaveDetailPanel, this, Have);
+  if (OnCheckRowHaveDetailPanel && !RaiseEvent(EventHolds(Column), OnCheckRowHaveDetailPanel, this, Have))
+    return false;
   if (!Have)
     return false;
   const Integer A = RowDetailSignLeft(Column);

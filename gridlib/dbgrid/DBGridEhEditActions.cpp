@@ -242,8 +242,10 @@ Integer TCustomDBGridEh::ColumnDataWidth(TColumnEh* Column)
   FCellFont->Assign(Column->Font());
   TColor Background = Column->Color();
   GetCellParams(Column, FCellFont.get(), Background, TGridDrawState());
-  if (Column->OnGetCellParams)
-    RaiseEvent(EventHolds(), Column->OnGetCellParams, this, Column, FCellFont.get(), Background, TGridDrawState());
+  if (Column->OnGetCellParams &&
+      !RaiseEvent(EventHolds(Column), Column->OnGetCellParams, this, Column, FCellFont.get(), Background,
+                  TGridDrawState()))
+    return 0;
   C->Font()->Assign(FCellFont.get());
   return WidthTextMargin(Column) + C->TextWidth(Column->DisplayText());
 }

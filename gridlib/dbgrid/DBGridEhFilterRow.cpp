@@ -1078,12 +1078,15 @@ void TCustomDBGridEh::SetColumnFilterFromEdit(Integer Index)
 void TCustomDBGridEh::FillSTFilterListValues(TColumnEh* Column, TStrings* Items)
 {
   bool Processed = false;
-  if (OnFillSTFilterListValues)
-    RaiseEvent(EventHolds(), OnFillSTFilterListValues, this, Column, Items, Processed);
-  if (!Processed && Column->OnFillSTFilterListValues)
-    RaiseEvent(EventHolds(), Column->OnFillSTFilterListValues, this, Column, Items, Processed);
-  if (!Processed && FCenter && FCenter->OnFillSTFilterListValues)
-    RaiseEvent(EventHolds(), FCenter->OnFillSTFilterListValues, this, Column, Items, Processed);
+  if (OnFillSTFilterListValues &&
+      !RaiseEvent(EventHolds(Column), OnFillSTFilterListValues, this, Column, Items, Processed))
+    return;
+  if (!Processed && Column->OnFillSTFilterListValues &&
+      !RaiseEvent(EventHolds(Column), Column->OnFillSTFilterListValues, this, Column, Items, Processed))
+    return;
+  if (!Processed && FCenter && FCenter->OnFillSTFilterListValues &&
+      !RaiseEvent(EventHolds(Column), FCenter->OnFillSTFilterListValues, this, Column, Items, Processed))
+    return;
   if (!Processed)
     DefaultFillSTFilterListValues(Column, Items);
 }

@@ -94,10 +94,12 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Butt
                                               Integer Y)
 {
   bool Processed = false;
-  if (FCenter && FCenter->OnIndicatorTitleMouseDown)
-    RaiseEvent(EventHolds(), FCenter->OnIndicatorTitleMouseDown, this, Cell, Button, Shift, X, Y, Processed);
-  if (!Processed && OnIndicatorTitleMouseDown)
-    RaiseEvent(EventHolds(), OnIndicatorTitleMouseDown, this, Cell, Button, Shift, X, Y, Processed);
+  if (FCenter && FCenter->OnIndicatorTitleMouseDown &&
+      !RaiseEvent(EventHolds(), FCenter->OnIndicatorTitleMouseDown, this, Cell, Button, Shift, X, Y, Processed))
+    return;
+  if (!Processed && OnIndicatorTitleMouseDown &&
+      !RaiseEvent(EventHolds(), OnIndicatorTitleMouseDown, this, Cell, Button, Shift, X, Y, Processed))
+    return;
   if (!Processed)
     DefaultIndicatorTitleMouseDown(Cell, Button, Shift, X, Y);
 }

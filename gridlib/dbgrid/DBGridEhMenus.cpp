@@ -391,8 +391,8 @@ void TCustomDBGridEh::DoContextPopup(TPoint MousePos, bool& Handled)
       Info.GroupDataNode = GroupDataNodeOfRow(AreaRow);
   }
   TPopupMenu* Menu = GetCellPopupMenu(Info);
-  if (OnContextPopup)
-    RaiseEvent(EventHolds(), OnContextPopup, this, MousePos, Handled);
+  if (OnContextPopup && !RaiseEvent(EventHolds(), OnContextPopup, this, MousePos, Handled))
+    return;
   if (Handled || !Menu || !Menu->AutoPopup())
     return;
   SendCancelMode(this);
