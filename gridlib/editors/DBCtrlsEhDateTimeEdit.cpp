@@ -394,8 +394,8 @@ void TCustomDBDateTimeEditEh::DropDown()
   auto ClearIgnore = ScopeExit([&] { FIgnoreNextDropDown = false; });
   if (FCalendarVisible || FIgnoreNextDropDown)
     return;
-  if (OnDropDown)
-    RaiseEvent(this, OnDropDown, this);
+  if (OnDropDown && !RaiseEvent(this, OnDropDown, this))
+    return;
   const TDateTime Start = IsNullOrEmpty(FValue) ? Date() : VarToDateTime(FValue);
   IPopupDateTimePickerEh* Calendar = GetDropDownCalendar();
   FDropDownCalendar->HandleNeeded();

@@ -370,8 +370,9 @@ void TDropDownFormCallParamsEh::DropDownFormCallbackProc(TCustomForm* Form, bool
       if (FOldFormHeight > 0)
         Form->SetHeight(FOldFormHeight);
     }
-    if (FOnCloseDropDownFormProc)
-      RaiseEvent(this, FOnCloseDropDownFormProc, GetEditControl(), nullptr, Accept, Form, DynParams);
+    if (FOnCloseDropDownFormProc &&
+        !RaiseEvent(this, FOnCloseDropDownFormProc, GetEditControl(), nullptr, Accept, Form, DynParams))
+      return;
     DropDownFormClosed(Accept, Form, SysParams, DynParams);
     if (TWinControl* C = GetEditControl()) {
       auto* P = dynamic_cast<TEditControlDropDownFormSysParams*>(SysParams);

@@ -168,8 +168,8 @@ bool TCustomMemTableEh::TreeListExpandedChanging(TMemRecViewEh* Node)
   if (!IsRecordNode(Node) || Node->NodeExpanded())
     return true;
   bool Allowed = true;
-  if (OnRecordsViewTreeNodeExpanding)
-    RaiseEvent(this, OnRecordsViewTreeNodeExpanding, this, Node, Allowed);
+  if (OnRecordsViewTreeNodeExpanding && !RaiseEvent(this, OnRecordsViewTreeNodeExpanding, this, Node, Allowed))
+    return false;
   if (!Allowed || !Active() || !OnTreeNodeExpanding)
     return Allowed;
   TMTRecBuf* Cur = nullptr;
