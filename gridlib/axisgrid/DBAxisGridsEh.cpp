@@ -6,6 +6,7 @@
 #include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <cmath>
@@ -546,7 +547,7 @@ void TCustomDBAxisGridEh::GridActiveChanged()
 void TCustomDBAxisGridEh::EditButtonClick()
 {
   if (OnEditButtonClick)
-    OnEditButtonClick(this);
+    RaiseEvent(EventHolds(), OnEditButtonClick, this);
 }
 
 void TCustomDBAxisGridEh::GetCellParams(TAxisBarEh* AxisBar, TFont* AFont, TColor& Background, TGridDrawState State)

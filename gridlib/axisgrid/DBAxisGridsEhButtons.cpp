@@ -3,6 +3,7 @@
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
 
 #include "platform/gui/ExtCtrls.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <cmath>
@@ -122,7 +123,7 @@ bool TCellButtonEh::GetEnabledState()
   TCustomDBAxisGridEh* G = FAxisBar ? FAxisBar->Grid() : nullptr;
   bool Enabled = G && G->DataLink()->Active();
   if (OnGetEnabledState)
-    OnGetEnabledState(G, FAxisBar, this, Enabled);
+    RaiseEvent(this, OnGetEnabledState, G, FAxisBar, this, Enabled);
   return Enabled;
 }
 
@@ -166,8 +167,8 @@ void TCellButtonEh::DrawInCell(TCanvas* Canvas, TGridCoord Cell, TGridCoord Area
   P->FImageList = Images()->GetStateImages(State);
   P->FImageIndex = Images()->GetStateIndex(State);
   bool Handled = false;
-  if (OnDraw)
-    OnDraw(G, AxisBar, this, Canvas, Cell, AreaCell, ButtonRect, P, Handled);
+  if (OnDraw && !RaiseEvent(this, OnDraw, G, AxisBar, this, Canvas, Cell, AreaCell, ButtonRect, P, Handled))
+    return;
   if (!Handled)
     DefaultDrawEditButton(AxisBar, Canvas, Cell, AreaCell, ButtonRect, P);
 }
@@ -219,11 +220,12 @@ void TCellButtonEh::InCellMouseDown(Integer ACol, Integer ARow, TObject* PlaceBo
   G->InvalidateCell(ACol, ARow);
 
   bool AutoRepeat = false;
-  if (OnDown)
-    OnDown(this, true, AutoRepeat, Handled);
+  if (OnDown && !RaiseEvent(this, OnDown, this, true, AutoRepeat, Handled))
+    return;
   if (!Handled && OnMouseDown) {
     FillMouseParams(G, ACol, ARow, PlaceBox, AutoRepeat);
-    OnMouseDown(G, FAxisBar, this, Button, Shift, TPoint(X, Y), FCellButtonMouseParams.get(), Handled);
+    if (!RaiseEvent(this, OnMouseDown, G, FAxisBar, this, Button, Shift, TPoint(X, Y), FCellButtonMouseParams.get(), Handled))
+      return;
   }
   if (!Handled && !G->IsDropDownClosePending(PlaceBox)) {
     if (G->ShowCellButtonDropDownForm(PlaceBox, this, Handled, ScreenRect, FAxisBar)) {
@@ -341,7 +343,7 @@ void TCellButtonEh::InCellMouseUp(Integer ACol, Integer ARow, TObject* PlaceBox,
   if (!Handled && OnMouseClick) {
     FillMouseParams(G, ACol, ARow, PlaceBox, false);
     FCellButtonMouseParams->FCellRect = G->CellRectAbs(ACol, ARow, false);
-    OnMouseClick(G, FAxisBar, this, Button, Shift, TPoint(X, Y), FCellButtonMouseParams.get(), Handled);
+    RaiseEvent(this, OnMouseClick, G, FAxisBar, this, Button, Shift, TPoint(X, Y), FCellButtonMouseParams.get(), Handled);
   }
   if (!Handled && DefaultAction() && !G->IsDropDownClosePending(PlaceBox)) {
     TRect CellRect;
@@ -678,7 +680,7 @@ void TAxisBarDropDownFormCallParamsEh::DoOpenDropDownForm(TCustomForm*& Form, TD
   TAxisBarEditButtonEh* B = AxisBarEditButton();
   TAxisBarEh* Bar = B ? B->AxisBar() : nullptr;
   if (Bar && Bar->OnOpenDropDownForm)
-    Bar->OnOpenDropDownForm(Bar->Grid(), Bar, B, Form, DynParams);
+    RaiseEvent(this, Bar->OnOpenDropDownForm, Bar->Grid(), Bar, B, Form, DynParams);
 }
 
 std::unique_ptr<TDropDownFormSysParams> TAxisBarDropDownFormCallParamsEh::CreateDropDownFormSysParams()
@@ -732,6 +734,6 @@ void TAxisBarDropDownFormCallParamsEh::DropDownFormClosed(bool Accept, TCustomFo
     }
   }
   if (Bar && Bar->OnCloseDropDownForm)
-    Bar->OnCloseDropDownForm(G, Bar, AxisBarEditButton(), Accept, Form, DynParams);
+    RaiseEvent(this, Bar->OnCloseDropDownForm, G, Bar, AxisBarEditButton(), Accept, Form, DynParams);
 }
 

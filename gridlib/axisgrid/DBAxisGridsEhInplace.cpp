@@ -8,6 +8,7 @@
 #include "gridlib/editors/DateTimeCalendarPickersEh.h"
 #include "gridlib/foundation/TextValuesEh.h"
 #include "platform/gui/Clipbrd.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -1153,8 +1154,8 @@ void TDBAxisGridInplaceEdit::EditButtonDown(TObject* Sender, bool TopButton, boo
   TAxisBarEh* Column = GetAxisBar();
   if (!B || !G || !Column)
     return;
-  if (B->OnDown)
-    B->OnDown(Sender, TopButton, AutoRepeat, Handled);
+  if (B->OnDown && !RaiseEvent(this, B->OnDown, Sender, TopButton, AutoRepeat, Handled))
+    return;
   auto* Control = static_cast<TEditButtonControlEh*>(Sender);
   // The press that closed this button's drop-down form is spent on that:
   // the form's end is still queued for the editor.

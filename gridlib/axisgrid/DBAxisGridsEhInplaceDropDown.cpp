@@ -9,6 +9,7 @@
 #include "gridlib/editors/DropDownFormEh.h"
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/TextValues.h"
 
@@ -641,7 +642,7 @@ void TDBAxisGridInplaceEdit::FilterMRUItem(const String& AText, bool& Accept)
   const String Head = AText.left(Typed.size());
   Accept = (FMRUList->CaseSensitive() ? AnsiCompareStrEh(Head, Typed) : AnsiCompareTextEh(Head, Typed)) == 0;
   if (FMRUList->OnFilterItem)
-    FMRUList->OnFilterItem(GetAxisBar(), Accept);
+    RaiseEvent(this, FMRUList->OnFilterItem, GetAxisBar(), Accept);
 }
 
 void TDBAxisGridInplaceEdit::MRUListDropDown()

@@ -10,6 +10,7 @@
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/DialogsCommon.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 static const QLatin1String PictureFileFilter(
@@ -194,7 +195,7 @@ void TAxisBarEh::FormSystemPopupMenu(TPopupMenu* Menu)
 void TAxisBarEh::CellDataLinkClick()
 {
   if (OnCellDataLinkClick)
-    OnCellDataLinkClick(Grid(), this);
+    RaiseEvent(this, OnCellDataLinkClick, Grid(), this);
 }
 
 void TAxisBarEh::DoOpenDropDownForm(TWinControl* EditControl, TEditButtonEh* Button, TCustomForm*& DropDownForm,
@@ -202,7 +203,7 @@ void TAxisBarEh::DoOpenDropDownForm(TWinControl* EditControl, TEditButtonEh* But
 {
   (void)EditControl;
   if (OnOpenDropDownForm)
-    OnOpenDropDownForm(Grid(), this, Button, DropDownForm, DynParams);
+    RaiseEvent(this, OnOpenDropDownForm, Grid(), this, Button, DropDownForm, DynParams);
 }
 
 void TAxisBarEh::DoCloseDropDownForm(TWinControl* EditControl, TEditButtonEh* Button, bool Accept,
@@ -210,7 +211,7 @@ void TAxisBarEh::DoCloseDropDownForm(TWinControl* EditControl, TEditButtonEh* Bu
 {
   (void)EditControl;
   if (OnCloseDropDownForm)
-    OnCloseDropDownForm(Grid(), this, Button, Accept, DropDownForm, DynParams);
+    RaiseEvent(this, OnCloseDropDownForm, Grid(), this, Button, Accept, DropDownForm, DynParams);
 }
 
 TCustomForm* TAxisBarEh::GetDefaultDropDownForm(bool& FreeFormOnClose)
@@ -321,8 +322,8 @@ void TAxisBarEh::EditButtonsBoxButtonClick(TObject* Control)
     G->EditButtonClick();
   bool Handled = false;
   if (Main) {
-    if (Button->OnClick)
-      Button->OnClick(Control, Handled);
+    if (Button->OnClick && !RaiseEvent(this, Button->OnClick, Control, Handled))
+      return;
   } else {
     Button->Click(Control, Handled);
   }
@@ -342,8 +343,8 @@ void TAxisBarEh::EditButtonsBoxButtonDown(TObject* Control, bool TopButton, bool
   if (G->CanFocus())
     G->SetFocus();
   auto* ButtonControl = static_cast<TEditButtonControlEh*>(Control);
-  if (Button->OnDown)
-    Button->OnDown(Control, TopButton, AutoRepeat, Handled);
+  if (Button->OnDown && !RaiseEvent(this, Button->OnDown, Control, TopButton, AutoRepeat, Handled))
+    return;
   if (!Main && !Handled && Button->DropdownMenu()) {
     PopupMenuUnderControl(Button->DropdownMenu(), ButtonControl);
     Handled = true;

@@ -3,6 +3,7 @@
 
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace {
@@ -45,7 +46,7 @@ protected:
   {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && OnRemoved)
-      OnRemoved(AComponent);
+      RaiseEvent(this, OnRemoved, AComponent);
   }
 };
 

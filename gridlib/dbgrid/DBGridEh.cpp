@@ -4,6 +4,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -1597,7 +1598,7 @@ void TCustomDBGridEh::AxisBarDeleting(TAxisBarEh* AxisBar)
 void TCustomDBGridEh::GetCellParams(TAxisBarEh* AxisBar, TFont* AFont, TColor& Background, TGridDrawState State)
 {
   if (OnGetCellParams)
-    OnGetCellParams(this, static_cast<TColumnEh*>(AxisBar), AFont, Background, State);
+    RaiseEvent(EventHolds(), OnGetCellParams, this, static_cast<TColumnEh*>(AxisBar), AFont, Background, State);
 }
 
 void TCustomDBGridEh::ColEnter()
@@ -1605,19 +1606,19 @@ void TCustomDBGridEh::ColEnter()
   if (ContainsFocus())
     SetIme();
   if (OnColEnter)
-    OnColEnter(this);
+    RaiseEvent(EventHolds(), OnColEnter, this);
 }
 
 void TCustomDBGridEh::ColExit()
 {
   if (OnColExit)
-    OnColExit(this);
+    RaiseEvent(EventHolds(), OnColExit, this);
 }
 
 void TCustomDBGridEh::CellClick(TColumnEh* Column)
 {
   if (OnCellClick)
-    OnCellClick(Column);
+    RaiseEvent(EventHolds(), OnCellClick, Column);
 }
 
 // ---------------------------------------------------------------------------
@@ -1656,7 +1657,7 @@ void TCustomDBGridEh::SortMarkingChanged()
   if (!FOptionsEh.Contains(dghAutoSortMarking))
     return;
   if (OnSortMarkingChanged)
-    OnSortMarkingChanged(this);
+    RaiseEvent(EventHolds(), OnSortMarkingChanged, this);
   else if (FCenter)
     FCenter->ApplySorting(this);
 }
@@ -1748,8 +1749,7 @@ void TCustomDBGridEh::ReadState(TReader& Reader)
       Component = FRowDetailControl;
       return;
     }
-    if (OldCreate)
-      OldCreate(R, ComponentClass, Component);
+    RaiseEvent(EventHolds(), OldCreate, R, ComponentClass, Component);
   };
   Reader.OnAncestorNotFound = [this, OldAncestor](TReader* R, const String& Name, TClass ComponentClass,
                                                   TComponent*& Component) {
@@ -1757,8 +1757,7 @@ void TCustomDBGridEh::ReadState(TReader& Reader)
       Component = FRowDetailControl;
       return;
     }
-    if (OldAncestor)
-      OldAncestor(R, Name, ComponentClass, Component);
+    RaiseEvent(EventHolds(), OldAncestor, R, Name, ComponentClass, Component);
   };
   inherited::ReadState(Reader);
 }

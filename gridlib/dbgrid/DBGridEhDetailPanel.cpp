@@ -5,6 +5,7 @@
 
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -383,7 +384,7 @@ bool TCustomDBGridEh::CurrentRowHaveDetailPanel()
     return false;
   bool Have = true;
   if (OnCheckRowHaveDetailPanel)
-    OnCheckRowHaveDetailPanel(this, Have);
+    RaiseEvent(EventHolds(), OnCheckRowHaveDetailPanel, this, Have);
   return Have;
 }
 
@@ -396,12 +397,12 @@ void TCustomDBGridEh::RowDetailPanelVisibleChanging(bool Value, bool& Allowed)
     if (FCenter)
       FCenter->RowDetailPanelShow(this, Allowed);
     if (Allowed && OnRowDetailPanelShow)
-      OnRowDetailPanelShow(this, Allowed);
+      RaiseEvent(EventHolds(), OnRowDetailPanelShow, this, Allowed);
   } else {
     if (FCenter)
       FCenter->RowDetailPanelHide(this, Allowed);
     if (Allowed && OnRowDetailPanelHide)
-      OnRowDetailPanelHide(this, Allowed);
+      RaiseEvent(EventHolds(), OnRowDetailPanelHide, this, Allowed);
   }
 }
 
@@ -561,8 +562,8 @@ void TCustomDBGridEh::TopLeftChanged(Int64 OldLeftPos, Int64 OldTopPos)
   inherited::TopLeftChanged(OldLeftPos, OldTopPos);
   // The filter cell moved with the columns: its editor goes with it.
   PlaceFilterEdit();
-  if (OnTopLeftChanged)
-    OnTopLeftChanged(this);
+  if (OnTopLeftChanged && !RaiseEvent(this, OnTopLeftChanged, this))
+    return;
   PlaceRowDetailPanel();
 }
 
@@ -659,8 +660,8 @@ bool TCustomDBGridEh::CheckRowDetailPanelSignHit(Integer XInCell, TColumnEh* Col
   if (!FRowDetailPanel->Active() || Column != FirstVisibleColumn())
     return false;
   bool Have = true;
-  if (OnCheckRowHaveDetailPanel)
-    OnCheckRowHaveDetailPanel(this, Have);
+  if (OnCheckRowHaveDetailPanel && !RaiseEvent(EventHolds(Column), OnCheckRowHaveDetailPanel, this, Have))
+    return false;
   if (!Have)
     return false;
   const Integer A = RowDetailSignLeft(Column);

@@ -6,6 +6,7 @@
 
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "platform/gui/Clipbrd.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -241,8 +242,10 @@ Integer TCustomDBGridEh::ColumnDataWidth(TColumnEh* Column)
   FCellFont->Assign(Column->Font());
   TColor Background = Column->Color();
   GetCellParams(Column, FCellFont.get(), Background, TGridDrawState());
-  if (Column->OnGetCellParams)
-    Column->OnGetCellParams(this, Column, FCellFont.get(), Background, TGridDrawState());
+  if (Column->OnGetCellParams &&
+      !RaiseEvent(EventHolds(Column), Column->OnGetCellParams, this, Column, FCellFont.get(), Background,
+                  TGridDrawState()))
+    return 0;
   C->Font()->Assign(FCellFont.get());
   return WidthTextMargin(Column) + C->TextWidth(Column->DisplayText());
 }

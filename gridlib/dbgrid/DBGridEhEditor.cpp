@@ -4,6 +4,7 @@
 
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/GridPlatformEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -223,7 +224,7 @@ bool TDBGridInplaceEdit::RequiredStateMissing()
   bool Draw = Column->HighlightRequired() && DS && (DS->State() == dsEdit || DS->State() == dsInsert) && F &&
               F->Required() && F->IsNull();
   if (Column->OnCheckDrawRequiredState)
-    Column->OnCheckDrawRequiredState(this, Text(), Draw);
+    RaiseEvent(this, Column->OnCheckDrawRequiredState, this, Text(), Draw);
   return Draw;
 }
 

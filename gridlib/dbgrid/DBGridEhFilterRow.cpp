@@ -11,6 +11,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 using namespace dbgridfilterrow;
@@ -1077,12 +1078,15 @@ void TCustomDBGridEh::SetColumnFilterFromEdit(Integer Index)
 void TCustomDBGridEh::FillSTFilterListValues(TColumnEh* Column, TStrings* Items)
 {
   bool Processed = false;
-  if (OnFillSTFilterListValues)
-    OnFillSTFilterListValues(this, Column, Items, Processed);
-  if (!Processed && Column->OnFillSTFilterListValues)
-    Column->OnFillSTFilterListValues(this, Column, Items, Processed);
-  if (!Processed && FCenter && FCenter->OnFillSTFilterListValues)
-    FCenter->OnFillSTFilterListValues(this, Column, Items, Processed);
+  if (OnFillSTFilterListValues &&
+      !RaiseEvent(EventHolds(Column), OnFillSTFilterListValues, this, Column, Items, Processed))
+    return;
+  if (!Processed && Column->OnFillSTFilterListValues &&
+      !RaiseEvent(EventHolds(Column), Column->OnFillSTFilterListValues, this, Column, Items, Processed))
+    return;
+  if (!Processed && FCenter && FCenter->OnFillSTFilterListValues &&
+      !RaiseEvent(EventHolds(Column), FCenter->OnFillSTFilterListValues, this, Column, Items, Processed))
+    return;
   if (!Processed)
     DefaultFillSTFilterListValues(Column, Items);
 }
@@ -1290,7 +1294,7 @@ void TCustomDBGridEh::InternalApplyFilter()
   });
   ++FSTFilterApplyCount;
   if (OnApplyFilter)
-    OnApplyFilter(this);
+    RaiseEvent(EventHolds(), OnApplyFilter, this);
   else
     DefaultApplyFilter();
 }

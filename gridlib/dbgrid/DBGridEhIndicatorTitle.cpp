@@ -6,6 +6,7 @@
 #include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/ToolCtrlsEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -93,10 +94,12 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Butt
                                               Integer Y)
 {
   bool Processed = false;
-  if (FCenter && FCenter->OnIndicatorTitleMouseDown)
-    FCenter->OnIndicatorTitleMouseDown(this, Cell, Button, Shift, X, Y, Processed);
-  if (!Processed && OnIndicatorTitleMouseDown)
-    OnIndicatorTitleMouseDown(this, Cell, Button, Shift, X, Y, Processed);
+  if (FCenter && FCenter->OnIndicatorTitleMouseDown &&
+      !RaiseEvent(EventHolds(), FCenter->OnIndicatorTitleMouseDown, this, Cell, Button, Shift, X, Y, Processed))
+    return;
+  if (!Processed && OnIndicatorTitleMouseDown &&
+      !RaiseEvent(EventHolds(), OnIndicatorTitleMouseDown, this, Cell, Button, Shift, X, Y, Processed))
+    return;
   if (!Processed)
     DefaultIndicatorTitleMouseDown(Cell, Button, Shift, X, Y);
 }

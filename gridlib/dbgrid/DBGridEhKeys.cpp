@@ -9,6 +9,7 @@
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Menus.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -295,8 +296,8 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift)
 {
   const bool Ctrl = Shift.Contains(ssCtrl);
   FAntiSelection = Ctrl || !FOptionsEh.Contains(dghClearSelection);
-  if (OnKeyDown)
-    OnKeyDown(this, Key, Shift);
+  if (OnKeyDown && !RaiseEvent(EventHolds(), OnKeyDown, this, Key, Shift))
+    return;
   if (Key == 0)
     return;
   if (Key == VK_UP && FilterRowKeyHook && DataLink()->Active() && (DataLink()->DataSet()->Bof() || Ctrl) &&
@@ -617,8 +618,8 @@ void TCustomDBGridEh::WMChar(TMessage& Message)
   if (Ch == QLatin1Char(' ') && Column && !FOptions.Contains(dgRowSelect) &&
       (Column->GetBarType() == ctKeyImageList || Column->GetBarType() == ctCheckboxes)) {
     QChar Key = Ch;
-    if (OnKeyPress)
-      OnKeyPress(this, Key);
+    if (OnKeyPress && !RaiseEvent(EventHolds(Column), OnKeyPress, this, Key))
+      return;
     if (Key == QLatin1Char(' ') && DataLink()->Active())
       Column->SetNextValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
     return;

@@ -3,6 +3,7 @@
 // rows of the data link's buffer, data scrolling and the vertical scroll bar.
 #include "gridlib/dbgrid/DBGridEh.h"
 
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -608,8 +609,8 @@ void TCustomDBGridEh::ColWidthsChanged()
     PlaceRowDetailPanel();
     PlaceFilterEdit();
     InvalidateEditor();
-    if (OnColWidthsChanged)
-      OnColWidthsChanged(this);
+    if (OnColWidthsChanged && !RaiseEvent(this, OnColWidthsChanged, this))
+      return;
     return;
   }
   ScopeExit Relayout([&] { EndLayout(); });
@@ -657,7 +658,7 @@ void TCustomDBGridEh::ColWidthsChanged()
   PlaceRowDetailPanel();
   InvalidateEditor();
   if (OnColWidthsChanged)
-    OnColWidthsChanged(this);
+    RaiseEvent(this, OnColWidthsChanged, this);
 }
 
 // The auto-fit columns right of a sized one share what it took or gave up,

@@ -6,6 +6,7 @@
 
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 // ---------------------------------------------------------------------------
@@ -390,8 +391,8 @@ void TCustomDBGridEh::DoContextPopup(TPoint MousePos, bool& Handled)
       Info.GroupDataNode = GroupDataNodeOfRow(AreaRow);
   }
   TPopupMenu* Menu = GetCellPopupMenu(Info);
-  if (OnContextPopup)
-    OnContextPopup(this, MousePos, Handled);
+  if (OnContextPopup && !RaiseEvent(EventHolds(), OnContextPopup, this, MousePos, Handled))
+    return;
   if (Handled || !Menu || !Menu->AutoPopup())
     return;
   SendCancelMode(this);

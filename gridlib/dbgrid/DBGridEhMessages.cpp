@@ -5,6 +5,7 @@
 
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -147,16 +148,21 @@ void TCustomDBGridEh::CMHintShow(TMessage& Message)
     Params.CursorRect = CellR;
     Params.HintFont = HintFont();
     HintFont()->Assign(Font());
+    bool Kept = true;
     WithRowRecord(AreaRow, [&] {
       const TPoint InCell(Pos.X - CellR.Left, Pos.Y - CellR.Top);
       bool Processed = false;
-      if (OnDataHintShow)
-        OnDataHintShow(this, Pos, Cell, InCell, Column, Params, Processed);
-      if (!Processed && Column->OnDataHintShow)
-        Column->OnDataHintShow(this, Pos, Cell, InCell, Column, Params, Processed);
-      if (!Processed && Column->ToolTips())
+      Kept = !OnDataHintShow ||
+             RaiseEvent(EventHolds(Column), OnDataHintShow, this, Pos, Cell, InCell, Column, Params, Processed);
+      if (Kept && !Processed && Column->OnDataHintShow)
+        Kept = RaiseEvent(EventHolds(Column), Column->OnDataHintShow, this, Pos, Cell, InCell, Column, Params,
+                          Processed);
+      if (Kept && !Processed && Column->ToolTips())
         DefaultFillDataHintShowInfo(Pos, Cell, Column, &Params);
     });
+    // A handler that freed the grid or the column leaves no hint to show.
+    if (!Kept)
+      return;
     Info->HintPos = ClientToScreen(Params.HintPos);
     Info->HintMaxWidth = Params.HintMaxWidth;
     Info->HintColor = Params.HintColor;
@@ -244,10 +250,12 @@ void TCustomDBGridEh::CMHintShowPause(TMessage& Message)
   const TRect CellR = CellRect(Cell.X, Cell.Y, false);
   const TPoint InCell(Pos.X - CellR.Left, Pos.Y - CellR.Top);
   bool Processed = false;
-  if (OnHintShowPause)
-    OnHintShowPause(this, Pos, Cell, InCell, Column, *Pause, Processed);
-  if (!Processed && Column->OnHintShowPause)
-    Column->OnHintShowPause(this, Pos, Cell, InCell, Column, *Pause, Processed);
+  if (OnHintShowPause &&
+      !RaiseEvent(EventHolds(Column), OnHintShowPause, this, Pos, Cell, InCell, Column, *Pause, Processed))
+    return;
+  if (!Processed && Column->OnHintShowPause &&
+      !RaiseEvent(EventHolds(Column), Column->OnHintShowPause, this, Pos, Cell, InCell, Column, *Pause, Processed))
+    return;
   if (Processed)
     return;
   Integer AreaCol = 0;

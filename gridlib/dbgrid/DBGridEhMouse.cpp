@@ -3,6 +3,7 @@
 // record and column moves, value toggles in cells, and the click events.
 #include "gridlib/dbgrid/DBGridEh.h"
 
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -28,19 +29,19 @@ bool IsValueStepColumn(TColumnEh* Column)
 void TCustomDBGridEh::RaiseMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
   if (OnMouseDown)
-    OnMouseDown(this, Button, Shift, X, Y);
+    RaiseEvent(EventHolds(), OnMouseDown, this, Button, Shift, X, Y);
 }
 
 void TCustomDBGridEh::TitleBtnClick(Integer ACol, TColumnEh* Column)
 {
   if (OnTitleBtnClick)
-    OnTitleBtnClick(this, ACol, Column);
+    RaiseEvent(EventHolds(), OnTitleBtnClick, this, ACol, Column);
 }
 
 void TCustomDBGridEh::TitleClick(TColumnEh* Column)
 {
   if (OnTitleClick)
-    OnTitleClick(Column);
+    RaiseEvent(EventHolds(), OnTitleClick, Column);
 }
 
 void TCustomDBGridEh::CheckTitleButton(Integer ACol, bool& Enabled)
@@ -50,7 +51,7 @@ void TCustomDBGridEh::CheckTitleButton(Integer ACol, bool& Enabled)
     return;
   }
   if (OnCheckButton)
-    OnCheckButton(this, ACol, Columns()->Columns(ACol), Enabled);
+    RaiseEvent(EventHolds(), OnCheckButton, this, ACol, Columns()->Columns(ACol), Enabled);
 }
 
 // With multi-level titles only the leaf part of a title cell is the
@@ -150,7 +151,7 @@ void TCustomDBGridEh::ColumnMoved(Integer FromIndex, Integer ToIndex)
       Columns()->Columns(From)->SetIndex(To);
       FColumnMovedByRelease = true;
       if (OnColumnMoved)
-        OnColumnMoved(this, From, To);
+        RaiseEvent(this, OnColumnMoved, this, From, To);
     }
   }
   FFilterCol = SelectedIndex();
@@ -412,7 +413,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     if (Cell.X < FIndicatorOffset && Cell.Y == 0 && FCenter && FCenter->OnIndicatorTitleMouseDown) {
       const TRect R = CalcCellRect(Cell.X, Cell.Y);
       bool Processed = false;
-      FCenter->OnIndicatorTitleMouseDown(this, Cell, Button, Shift, X - R.Left, Y - R.Top, Processed);
+      if (!RaiseEvent(this, FCenter->OnIndicatorTitleMouseDown, this, Cell, Button, Shift, X - R.Left, Y - R.Top, Processed))
+        return;
       InvalidateEditor();
     }
     DataLink()->UpdateRecord();

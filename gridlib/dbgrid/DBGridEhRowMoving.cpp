@@ -6,6 +6,7 @@
 
 #include "gridlib/foundation/GridToolCtrlsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -249,8 +250,11 @@ bool TCustomDBGridEh::MoveDataRows(std::vector<TBookmark>& BookmarkList, Integer
                                    bool CheckOnly)
 {
   const Integer ToRecNo = DataRowToRecNo(DataRow);
-  if (OnMoveRecords)
-    return OnMoveRecords(this, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+  if (OnMoveRecords) {
+    bool Moved = false;
+    return RaiseEventAnswer(EventHolds(), Moved, OnMoveRecords, this, BookmarkList, ToRecNo, TreeLevel, CheckOnly) &&
+           Moved;
+  }
   return DefaultMoveDataRows(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
 }
 

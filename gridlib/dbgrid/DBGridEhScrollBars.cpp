@@ -3,6 +3,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "gridlib/foundation/GridToolCtrlsEh.h"
+#include "platform/rtl/HeldObjects.h"
 
 TDBGridEhScrollBarPanelControlProcEh DBGridEhScrollBarPanelControlProc;
 
@@ -190,7 +191,7 @@ void TCustomDBGridEh::UpdateScrollBarPanels()
 void TCustomDBGridEh::NavigatorPanelButtonClick(TNavigateBtnEh Button, bool& Handled)
 {
   if (OnNavigatorPanelButtonClick)
-    OnNavigatorPanelButtonClick(this, Button, Handled);
+    RaiseEvent(EventHolds(), OnNavigatorPanelButtonClick, this, Button, Handled);
 }
 
 void TCustomDBGridEh::NavigatorDataSetChanged()

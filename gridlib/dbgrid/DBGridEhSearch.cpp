@@ -7,6 +7,7 @@
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -32,8 +33,12 @@ bool TDBGridEhCenter::LocateText(TCustomDBGridEh* Grid, const String& FieldName,
                                  TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
                                  Cardinal TimeOut, const TCheckColumnValueAcceptEventEh& CheckValueEvent)
 {
-  if (OnLocateText)
-    return OnLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+  if (OnLocateText) {
+    bool Found = false;
+    return RaiseEventAnswer(Grid ? Grid->EventHolds() : TEventHolds(this), Found, OnLocateText, Grid, FieldName, Text,
+                            Options, Direction, Matching, TreeFindRange) &&
+           Found;
+  }
   return DefaultLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut,
                            CheckValueEvent);
 }
@@ -387,7 +392,7 @@ Integer TCustomDBGridEh::WriteCellTextHighlights(TColumnEh* Column, TCanvas* ACa
   };
   if (FSearchPanel->OnGetHighlightStrings) {
     std::vector<String> Strings;
-    FSearchPanel->OnGetHighlightStrings(this, Column, Strings);
+    RaiseEvent(EventHolds(), FSearchPanel->OnGetHighlightStrings, this, Column, Strings);
     for (const String& S : Strings)
       for (Integer At = S.isEmpty() ? -1 : Integer(Text.indexOf(S, 0, Qt::CaseInsensitive)); At >= 0;
            At = Integer(Text.indexOf(S, At + 1, Qt::CaseInsensitive)))

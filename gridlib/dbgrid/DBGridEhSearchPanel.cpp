@@ -9,6 +9,7 @@
 #include "gridlib/memtable/MemTableEh.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -449,7 +450,7 @@ void TCustomDBGridEh::UpdateSearchPanelBounds()
 void TCustomDBGridEh::CheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept)
 {
   if (FSearchPanel->OnCheckCellHitSearch)
-    FSearchPanel->OnCheckCellHitSearch(this, Column, Accept);
+    RaiseEvent(EventHolds(), FSearchPanel->OnCheckCellHitSearch, this, Column, Accept);
   else
     DefaultCheckCellHitSearchPanelData(Column, Accept);
 }

@@ -4,6 +4,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "gridlib/foundation/GridPlatformEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -783,7 +784,7 @@ void TCustomDBGridEh::DoSelectionChanged()
     return;
   NavigatorSelectionChanged();
   if (OnSelectionChanged)
-    OnSelectionChanged(this);
+    RaiseEvent(EventHolds(), OnSelectionChanged, this);
 }
 
 bool TCustomDBGridEh::IsCellSelected(Integer ACol, Integer ARow)

@@ -6,6 +6,7 @@
 
 #include "platform/gui/Forms.h"
 #include "platform/gui/Themes.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -236,7 +237,7 @@ TColor TDBGridEhStyle::GetSubtitleRowColor(TCustomDBGridEh* Grid)
 {
   TColor Color = DefaultGetSubtitleRowColor(Grid);
   if (OnGetSubtitleRowColor)
-    OnGetSubtitleRowColor(Grid, Color);
+    RaiseEvent(this, OnGetSubtitleRowColor, Grid, Color);
   return Color;
 }
 
@@ -759,8 +760,8 @@ void TDBGridEhCenter::CellMouseClick(TCustomGridEh* Grid, TGridCoord Cell, TMous
                                      Integer X, Integer Y)
 {
   bool Processed = false;
-  if (OnCellMouseClick)
-    OnCellMouseClick(Grid, Cell, Button, Shift, X, Y, Processed);
+  if (OnCellMouseClick && !RaiseEvent(this, OnCellMouseClick, Grid, Cell, Button, Shift, X, Y, Processed))
+    return;
   if (!Processed)
     DefaultCellMouseClick(Grid, Cell, Button, Shift, X, Y);
 }
@@ -785,7 +786,7 @@ void TDBGridEhCenter::GetColumnGroupingCaption(TCustomDBGridEh* Grid, TColumnEh*
 void TDBGridEhCenter::ApplyFilter(TCustomDBGridEh* Grid)
 {
   if (OnApplyFilter)
-    OnApplyFilter(Grid);
+    RaiseEvent(this, OnApplyFilter, Grid);
   else
     DefaultApplyFilter(Grid);
 }
@@ -793,7 +794,7 @@ void TDBGridEhCenter::ApplyFilter(TCustomDBGridEh* Grid)
 void TDBGridEhCenter::ApplySorting(TCustomDBGridEh* Grid)
 {
   if (OnApplySorting)
-    OnApplySorting(Grid);
+    RaiseEvent(this, OnApplySorting, Grid);
   else
     DefaultApplySorting(Grid);
 }

@@ -7,6 +7,7 @@
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "gridlib/memtable/MemTableEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -961,11 +962,11 @@ void TCustomDBGridEh::ConnectSumList()
   FSumList->OwnerSumListChanged = [this](TObject*) { SumListChanged(); };
   FSumList->OwnerRecalcAll = [this](TObject*) {
     if (OnSumListRecalcAll)
-      OnSumListRecalcAll(FSumList.get());
+      RaiseEvent(EventHolds(), OnSumListRecalcAll, FSumList.get());
   };
   FSumList->OwnerAfterRecalcAll = [this](TObject*) {
     if (OnSumListAfterRecalcAll)
-      OnSumListAfterRecalcAll(FSumList.get());
+      RaiseEvent(EventHolds(), OnSumListAfterRecalcAll, FSumList.get());
   };
 }
 

@@ -5,6 +5,7 @@
 #include "gridlib/foundation/TextValuesEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/HeldObjects.h"
 
 #include <cmath>
 
@@ -227,8 +228,8 @@ void TCalculatorEh::ProcessKey(QChar Key)
 {
   if (Key >= QLatin1Char('a') && Key <= QLatin1Char('z'))
     Key = Key.toUpper();
-  if (OnProcessKey)
-    OnProcessKey(this, Key);
+  if (OnProcessKey && !RaiseEvent(this, OnProcessKey, this, Key))
+    return;
   if (!Key.isNull())
     DefaultProcessKey(Key);
 }
@@ -455,7 +456,7 @@ void TPopupCalculatorFormEh::Show(TPoint Pos, TCloseWinCallbackProcEh CloseCallb
                    delete Dyn;
                    delete Sys;
                    if (OnCloseCallback)
-                     OnCloseCallback(this, Accept);
+                     RaiseEvent(this, OnCloseCallback, this, Accept);
                  },
                  SysParams, DynParams, taLeftJustify);
 }

@@ -4,6 +4,7 @@
 #include "gridlib/foundation/TextValuesEh.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 // ---------------------------------------------------------------------------
@@ -102,7 +103,7 @@ bool TFieldDataLinkEh::Edit()
       FEditing = true;
       FModified = false;
       if (OnEditingChange)
-        OnEditingChange(this);
+        RaiseEvent(this, OnEditingChange, this);
     }
   } else if (CanModify()) {
     inherited::Edit();
@@ -178,7 +179,7 @@ void TFieldDataLinkEh::ActiveChanged()
 {
   UpdateFields();
   if (OnActiveChange)
-    OnActiveChange(this);
+    RaiseEvent(this, OnActiveChange, this);
 }
 
 void TFieldDataLinkEh::LayoutChanged() { UpdateFields(); }
@@ -191,31 +192,31 @@ void TFieldDataLinkEh::EditingChanged()
   FEditing = Value;
   FModified = false;
   if (OnEditingChange)
-    OnEditingChange(this);
+    RaiseEvent(this, OnEditingChange, this);
 }
 
 void TFieldDataLinkEh::RecordChanged(TField* Field)
 {
   if (Field && !IsBoundField(Field))
     return;
-  if (OnDataChange)
-    OnDataChange(this);
+  if (OnDataChange && !RaiseEvent(this, OnDataChange, this))
+    return;
   FModified = false;
 }
 
 void TFieldDataLinkEh::UpdateData()
 {
   if (FDataIndepended) {
-    if (FModified && OnUpdateData)
-      OnUpdateData(this);
+    if (FModified && OnUpdateData && !RaiseEvent(this, OnUpdateData, this))
+      return;
     FEditing = false;
     FModified = false;
     return;
   }
   if (!FModified)
     return;
-  if (Field() && OnUpdateData)
-    OnUpdateData(this);
+  if (Field() && OnUpdateData && !RaiseEvent(this, OnUpdateData, this))
+    return;
   FModified = false;
 }
 
@@ -383,8 +384,8 @@ void TCustomDBEditEh::DataChanged()
   if (F) {
     Variant V;
     bool Handled = false;
-    if (OnGetFieldData)
-      OnGetFieldData(this, V, Handled);
+    if (OnGetFieldData && !RaiseEvent(this, OnGetFieldData, this, V, Handled))
+      return;
     if (!Handled) {
       if (Editable)
         V = Variant(F->IsBlob() ? F->AsString() : F->Text());
@@ -429,7 +430,7 @@ bool TCustomDBEditEh::DoUpdateData()
     const bool Old = FDataPosting;
     FDataPosting = true;
     auto Restore = ScopeExit([&] { FDataPosting = Old; });
-    OnUpdateData(this, Handled);
+    RaiseEvent(this, OnUpdateData, this, Handled);
   }
   return Handled;
 }

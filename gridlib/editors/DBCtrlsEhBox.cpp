@@ -4,6 +4,7 @@
 
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/Math.h"
 
 namespace {
@@ -90,7 +91,8 @@ void TEditButtonsBoxEh::SetButtonsCount(Integer Value)
   FBtnCtlList.resize(std::size_t(Value));
   for (Integer I = Old; I < Value; ++I) {
     TEditButtonControlLineRec& Entry = FBtnCtlList[std::size_t(I)];
-    OnCreateEditButtonControl(Entry.EditButtonControl);
+    if (!RaiseEvent(this, OnCreateEditButtonControl, Entry.EditButtonControl))
+      return;
     if (Entry.EditButtonControl)
       Entry.EditButtonControl->SetParent(this);
     Entry.ButtonLine = new TShape(this);

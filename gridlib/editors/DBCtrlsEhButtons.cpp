@@ -6,6 +6,7 @@
 #include "gridlib/editors/MemoEditFormsEh.h"
 #include "gridlib/foundation/GridsEh.h"
 #include "platform/gui/Menus.h"
+#include "platform/rtl/HeldObjects.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void DBEditEhDefaultButtonAction(TCustomDBEditEh* EditControl, TEditButtonEh* Ed
           if (Entry.EditButtonControl)
             Entry.EditButtonControl->SetAlwaysDown(false);
       if (EditControl->OnCloseDropDownForm)
-        EditControl->OnCloseDropDownForm(C, B, Accept, Form, DynParams);
+        RaiseEvent(EditControl, EditControl->OnCloseDropDownForm, C, B, Accept, Form, DynParams);
     };
     Params->FOnOpenDropDownFormProc = [EditControl](TControl* C, TEditButtonEh* B, TCustomForm*& Form,
                                                     TDynVarsEh* DynParams) {
@@ -210,10 +211,11 @@ void TCustomDBEditEh::EditButtonDown(TObject* Sender, bool TopButton, bool& Auto
   if (Main && !Control->Enabled())
     return;
   if (Main) {
-    if (OnButtonDown)
-      OnButtonDown(Sender, TopButton, AutoRepeat, Handled);
+    if (OnButtonDown && !RaiseEvent(this, OnButtonDown, Sender, TopButton, AutoRepeat, Handled))
+      return;
   } else if (Button->OnDown) {
-    Button->OnDown(Sender, TopButton, AutoRepeat, Handled);
+    if (!RaiseEvent(this, Button->OnDown, Sender, TopButton, AutoRepeat, Handled))
+      return;
   }
   if (!Handled)
     DoOpenDropDownForm(Button, Control, Handled);
@@ -233,8 +235,8 @@ void TCustomDBEditEh::EditButtonClick(TObject* Sender)
   auto* Control = static_cast<TEditButtonControlEh*>(Sender);
   TEditButtonEh* Button = Entry == 0 ? FEditButton.get() : FEditButtons->Items(Entry - 1);
   Button->Click(Sender, Handled);
-  if (!Handled && Entry == 0 && OnButtonClick)
-    OnButtonClick(Sender, Handled);
+  if (!Handled && Entry == 0 && OnButtonClick && !RaiseEvent(this, OnButtonClick, Sender, Handled))
+    return;
   if (!Handled && Button->DefaultAction() && DBEditEhDefaultButtonActionProc())
     DefaultEditButtonClick(Button, Control, Handled);
   if (!Handled && FDroppedDown && !FNoClickCloseUp && Sender == FDroppedDownButtonControl)
@@ -301,7 +303,7 @@ void TCustomDBEditEh::DoOpenDropDownForm(TControl*, TEditButtonEh* Button, TCust
   if (auto* Form = dynamic_cast<IDropDownFormEh*>(DropDownForm))
     Form->SetReadOnly(RefusesChange());
   if (OnOpenDropDownForm)
-    OnOpenDropDownForm(this, Button, DropDownForm, DynParams);
+    RaiseEvent(this, OnOpenDropDownForm, this, Button, DropDownForm, DynParams);
 }
 
 Variant TCustomDBEditEh::GetValueForDropDownForm() { return Value(); }
@@ -355,7 +357,7 @@ void TCustomDBEditEh::FilterMRUItem(const String& AText, bool& Accept)
   const String Head = AText.left(Typed.size());
   Accept = (FMRUList->CaseSensitive() ? AnsiCompareStrEh(Head, Typed) : AnsiCompareTextEh(Head, Typed)) == 0;
   if (FMRUList->OnFilterItem)
-    FMRUList->OnFilterItem(this, Accept);
+    RaiseEvent(this, FMRUList->OnFilterItem, this, Accept);
 }
 
 void TCustomDBEditEh::MRUListFillAutogenItems(TMRUListEh*, TStrings* Items)

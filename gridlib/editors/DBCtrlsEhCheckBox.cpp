@@ -5,6 +5,7 @@
 
 #include "platform/gui/Themes.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace {
@@ -303,7 +304,7 @@ void TCustomDBCheckBoxEh::UpdateData()
     FDataPosting = true;
     ScopeExit Lower([this] { FDataPosting = false; });
     if (OnUpdateData)
-      OnUpdateData(this, Handled);
+      RaiseEvent(this, OnUpdateData, this, Handled);
   }
   if (!Handled)
     InternalUpdateData();

@@ -6,6 +6,7 @@
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace {
@@ -130,7 +131,7 @@ void TCustomDBComboBoxEh::ItemsChanged(bool KeysChanged)
 void TCustomDBComboBoxEh::DoGetItemsList()
 {
   if (FItems->Count() == 0 && OnGetItemsList)
-    OnGetItemsList(this);
+    RaiseEvent(this, OnGetItemsList, this);
 }
 
 void TCustomDBComboBoxEh::InternalSetItemIndex(Integer Index)
@@ -258,8 +259,8 @@ void TCustomDBComboBoxEh::DataChanged()
   if (TField* F = Field()) {
     Variant V;
     bool Handled = false;
-    if (OnGetFieldData)
-      OnGetFieldData(this, V, Handled);
+    if (OnGetFieldData && !RaiseEvent(this, OnGetFieldData, this, V, Handled))
+      return;
     if (!Handled) {
       if (FKeyBased)
         V = F->IsNull() ? Variant(Null) : Variant(F->Text());
@@ -304,7 +305,7 @@ void TCustomDBComboBoxEh::UpdateData()
     {
       FCheckingNotInList = true;
       auto Done = ScopeExit([this] { FCheckingNotInList = false; });
-      OnNotInList(this, Text(), RecheckInList);
+      RaiseEvent(this, OnNotInList, this, Text(), RecheckInList);
     }
     if (RecheckInList) {
       UpdateItemIndex();
@@ -352,8 +353,8 @@ void TCustomDBComboBoxEh::UpdateEditReadOnly()
 void TCustomDBComboBoxEh::UpdateImageIndex()
 {
   FDefaultItemIndex = FItemIndex;
-  if (OnGetItemImageIndex)
-    OnGetItemImageIndex(this, FItemIndex, FDefaultItemIndex);
+  if (OnGetItemImageIndex && !RaiseEvent(this, OnGetItemImageIndex, this, FItemIndex, FDefaultItemIndex))
+    return;
   inherited::UpdateImageIndex();
 }
 
@@ -502,7 +503,7 @@ TPopupListboxFormEh* TCustomDBComboBoxEh::GetPopupListbox()
   };
   FPopupListbox->ListGrid()->OnGetImageIndex = [this](TObject*, Integer Index, Integer& ImageIndex) {
     if (OnGetItemImageIndex)
-      OnGetItemImageIndex(this, Index, ImageIndex);
+      RaiseEvent(this, OnGetItemImageIndex, this, Index, ImageIndex);
   };
   return FPopupListbox;
 }
@@ -520,8 +521,8 @@ void TCustomDBComboBoxEh::DropDown(TEditButtonEh* AEditButton)
     return;
   TEditButtonEh* Button = AEditButton ? AEditButton : GetFirstDefaultActionEditButton();
   SetDroppedDownState(Button, Button ? GetEditButtonControlByEditButton(Button) : nullptr);
-  if (OnDropDown)
-    OnDropDown(this);
+  if (OnDropDown && !RaiseEvent(this, OnDropDown, this))
+    return;
   TPopupListboxFormEh* List = GetPopupListbox();
   List->HandleNeeded();
   DoGetItemsList();
@@ -612,8 +613,8 @@ void TCustomDBComboBoxEh::CloseUp(bool Accept)
   FListVisible = false;
   ResetDroppedDownState();
   inherited::CloseUp(Accept);
-  if (OnClosingUp)
-    OnClosingUp(this, Accept);
+  if (OnClosingUp && !RaiseEvent(this, OnClosingUp, this, Accept))
+    return;
   // Nothing picked in the list leaves the text as it is.
   if (Accept && !FReadOnly && FDataLink->Edit() && List->ItemIndex() >= 0) {
     InternalSetItemIndex(List->ItemIndex());
@@ -621,7 +622,7 @@ void TCustomDBComboBoxEh::CloseUp(bool Accept)
       SelectAll();
   }
   if (OnCloseUp)
-    OnCloseUp(this, Accept);
+    RaiseEvent(this, OnCloseUp, this, Accept);
 }
 
 void TCustomDBComboBoxEh::EditButtonDropDown(TEditButtonEh* EditButton, TEditButtonControlEh* EditButtonControl)

@@ -7,6 +7,7 @@
 
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace {
@@ -196,8 +197,8 @@ void TCustomDBDateTimeEditEh::DataChanged()
   if (TField* F = Field()) {
     Variant V;
     bool Handled = false;
-    if (OnGetFieldData)
-      OnGetFieldData(this, V, Handled);
+    if (OnGetFieldData && !RaiseEvent(this, OnGetFieldData, this, V, Handled))
+      return;
     if (!Handled) {
       if (F->Alignment() != FAlignment && !AlignmentStored())
         Invalidate();
@@ -393,8 +394,8 @@ void TCustomDBDateTimeEditEh::DropDown()
   auto ClearIgnore = ScopeExit([&] { FIgnoreNextDropDown = false; });
   if (FCalendarVisible || FIgnoreNextDropDown)
     return;
-  if (OnDropDown)
-    OnDropDown(this);
+  if (OnDropDown && !RaiseEvent(this, OnDropDown, this))
+    return;
   const TDateTime Start = IsNullOrEmpty(FValue) ? Date() : VarToDateTime(FValue);
   IPopupDateTimePickerEh* Calendar = GetDropDownCalendar();
   FDropDownCalendar->HandleNeeded();
@@ -454,7 +455,7 @@ void TCustomDBDateTimeEditEh::CloseUp(bool Accept)
   }
   ResetDroppedDownState();
   if (OnCloseUp)
-    OnCloseUp(this, Accept);
+    RaiseEvent(this, OnCloseUp, this, Accept);
 }
 
 void TCustomDBDateTimeEditEh::FilterMRUItem(const String& AText, bool& Accept)
@@ -565,8 +566,8 @@ void TCustomDBDateTimeEditEh::KeyDown(Word& Key, TShiftState Shift)
   const Word Pressed = Key;
   if (FInplaceMode)
     FIntfInplaceEditHolder->InplaceEditKeyDown(this, Key, Shift);
-  if (Key != 0 && OnKeyDown)
-    OnKeyDown(this, Key, Shift);
+  if (Key != 0 && OnKeyDown && !RaiseEvent(this, OnKeyDown, this, Key, Shift))
+    return;
   if (Key == 0)
     return;
   if (Step) {

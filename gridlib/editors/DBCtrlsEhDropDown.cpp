@@ -3,6 +3,7 @@
 
 #include "gridlib/editors/DropDownFormEh.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace {
@@ -75,8 +76,9 @@ void OpenEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* Da
                            Params->PassParams(), Field, Value);
   if (auto* I = dynamic_cast<IDropDownFormEh*>(Form))
     I->SetReadOnly(Field && Field->ReadOnly());
-  if (OnOpenDropDownForm)
-    OnOpenDropDownForm(EditControl, EditButton, Form, DynParams.get());
+  if (OnOpenDropDownForm &&
+      !RaiseEvent(EditControl, OnOpenDropDownForm, EditControl, EditButton, Form, DynParams.get()))
+    return;
   // A form put in its place by the handler is not this call's to free.
   SysParams->FreeFormOnClose = Made && Form == Made;
   auto* DropDown = dynamic_cast<IDropDownFormEh*>(Form);
@@ -135,8 +137,9 @@ void CloseEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* D
       if (Params->OldFormHeight() > 0)
         DropDownForm->SetHeight(Params->OldFormHeight());
     }
-    if (OnCloseDropDownForm)
-      OnCloseDropDownForm(EditControl, nullptr, Accept, Params ? Params->DropDownForm() : nullptr, DynParams);
+    if (OnCloseDropDownForm && !RaiseEvent(EditControl, OnCloseDropDownForm, EditControl, nullptr, Accept,
+                                           Params ? Params->DropDownForm() : nullptr, DynParams))
+      return;
     PostCloseMarker(EditControl, Button);
   } catch (...) {
     ShowDropDownFormExceptionEh(DropDownForm, EditControl);

@@ -9,6 +9,7 @@
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/DialogsCommon.h"
 #include "platform/gui/Menus.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -706,8 +707,8 @@ void TCustomDBImageEh::EditButtonDown(TObject* Sender, bool TopButton, bool& Aut
   Handled = false;
   if (Sender != FEditButtonControl || !FEditButtonControl->Enabled())
     return;
-  if (OnButtonDown)
-    OnButtonDown(Sender, TopButton, AutoRepeat, Handled);
+  if (OnButtonDown && !RaiseEvent(this, OnButtonDown, Sender, TopButton, AutoRepeat, Handled))
+    return;
   if (!Handled)
     OpenEditButtonDropDownFormEh(
         this, DataLink(), Field(), Variant(), FEditButton.get(), FEditButtonControl,
@@ -716,7 +717,7 @@ void TCustomDBImageEh::EditButtonDown(TObject* Sender, bool TopButton, bool& Aut
           if (auto* DropDown = dynamic_cast<IDropDownFormEh*>(Form))
             DropDown->SetReadOnly(FReadOnly || !FDataLink->CanModify());
           if (OnOpenDropDownForm)
-            OnOpenDropDownForm(EditControl, Button, Form, DynParams);
+            RaiseEvent(this, OnOpenDropDownForm, EditControl, Button, Form, DynParams);
         },
         [this](TCustomForm* Form, bool Accept, TDynVarsEh* DynParams, TDropDownFormSysParams* SysParams) {
           DropDownFormClosed(Form, Accept, DynParams, SysParams);
@@ -734,8 +735,8 @@ void TCustomDBImageEh::EditButtonClick(TObject* Sender)
   if (Sender != FEditButtonControl)
     return;
   FEditButton->Click(Sender, Handled);
-  if (!Handled && OnButtonClick)
-    OnButtonClick(Sender, Handled);
+  if (!Handled && OnButtonClick && !RaiseEvent(this, OnButtonClick, Sender, Handled))
+    return;
   if (!Handled && FDroppedDown && !FNoClickCloseUp)
     CloseUp(false);
   if (!Handled && FEditButton->DefaultAction())

@@ -6,6 +6,7 @@
 
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 
@@ -421,8 +422,8 @@ void TCustomDBNumberEditEh::DataChanged()
   if (TField* F = Field()) {
     Variant V;
     bool Handled = false;
-    if (OnGetFieldData)
-      OnGetFieldData(this, V, Handled);
+    if (OnGetFieldData && !RaiseEvent(this, OnGetFieldData, this, V, Handled))
+      return;
     if (!Handled) {
       if (F->Alignment() != FAlignment && !AlignmentStored())
         Invalidate();
@@ -625,8 +626,8 @@ void TCustomDBNumberEditEh::DropDown()
 {
   if (FCalculatorVisible)
     return;
-  if (OnDropDown)
-    OnDropDown(this);
+  if (OnDropDown && !RaiseEvent(this, OnDropDown, this))
+    return;
   IPopupCalculatorEh* Calc = GetDropDownCalculator();
   FDropDownCalculator->HandleNeeded();
   Calc->SetValue(VarIsNull(FValue) || VarIsEmpty(FValue) ? Variant(0.0) : FValue);
@@ -674,8 +675,8 @@ void TCustomDBNumberEditEh::CloseUp(bool Accept)
         SelectAll();
     }
   }
-  if (OnCloseUp)
-    OnCloseUp(this, Accept);
+  if (OnCloseUp && !RaiseEvent(this, OnCloseUp, this, Accept))
+    return;
   ResetDroppedDownState();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Themes.h"
+#include "platform/rtl/HeldObjects.h"
 
 
 #include <cmath>
@@ -437,8 +438,8 @@ void TCustomDBEditEh::UpdateImageIndex()
   default:
     break;
   }
-  if (OnGetImageIndex)
-    OnGetImageIndex(this, Index);
+  if (OnGetImageIndex && !RaiseEvent(this, OnGetImageIndex, this, Index))
+    return;
   FEditImage->SetShownImageIndex(Index);
 }
 
@@ -616,8 +617,8 @@ void TCustomDBEditEh::DrawRequiredState(TCanvas* ACanvas)
       Draw = DS && (DS->State() == dsEdit || DS->State() == dsInsert) && F && F->Required() && F->IsNull();
     }
   }
-  if (OnCheckDrawRequiredState)
-    OnCheckDrawRequiredState(this, Draw);
+  if (OnCheckDrawRequiredState && !RaiseEvent(this, OnCheckDrawRequiredState, this, Draw))
+    return;
   if (!Draw)
     return;
   const TRect R = TextRect();

@@ -6,6 +6,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -523,7 +524,7 @@ void TCustomDBRichEditEh::PrepareDropDownFormParams(TEditButtonEh* EditButton, T
     ReleaseButtonControls();
     FDroppedDown = false;
     if (OnCloseDropDownForm)
-      OnCloseDropDownForm(C, B, Accept, Form, DynParams);
+      RaiseEvent(this, OnCloseDropDownForm, C, B, Accept, Form, DynParams);
   };
   Params->FOnSetVarValueProc = [this](const Variant& V) { SetRtfTextString(VarToStrSafeEh(V)); };
   Params->FOnGetVarValueProc = [this](Variant& V) { V = Variant(RtfTextString()); };
@@ -569,8 +570,8 @@ void TCustomDBRichEditEh::EditButtonDown(TObject* Sender, bool TopButton, bool& 
   TEditButtonEh* Button = ButtonOfControl(Sender);
   if (!Button)
     return;
-  if (Button->OnDown)
-    Button->OnDown(Sender, TopButton, AutoRepeat, Handled);
+  if (Button->OnDown && !RaiseEvent(this, Button->OnDown, Sender, TopButton, AutoRepeat, Handled))
+    return;
   if (!Handled)
     CheckShowDropDownForm(Button, Control, Handled);
   if (!Handled && Button->DropdownMenu()) {

@@ -5,6 +5,7 @@
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/gui/Themes.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace {
@@ -386,7 +387,7 @@ void TDateTimeCalendarPickerEh::UserActionDone(Integer Action)
 void TDateTimeCalendarPickerEh::DateTimeSelected()
 {
   if (OnDateTimeSelected)
-    OnDateTimeSelected(this);
+    RaiseEvent(this, OnDateTimeSelected, this);
 }
 
 TDaysCalendarViewDayInfoItem* TDateTimeCalendarPickerEh::CreateDayInfoItem() { return new TDaysCalendarViewDayInfoItem(); }

@@ -4,6 +4,7 @@
 
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Themes.h"
+#include "platform/rtl/HeldObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -309,8 +310,8 @@ void TImageTransformatorEh::AnimatedTransform()
   if (FTransformTime <= 1) {
     // Nothing to play: the new picture stays as Reset left it.
     Invalidate();
-    if (OnTransformFinished)
-      OnTransformFinished(this);
+    if (OnTransformFinished && !RaiseEvent(this, OnTransformFinished, this))
+      return;
     return;
   }
   FAnimating = true;
@@ -351,7 +352,7 @@ void TImageTransformatorEh::FinishTransform()
     OutputDebugStringEh(QStringLiteral("--"));
   }
   if (OnTransformFinished)
-    OnTransformFinished(this);
+    RaiseEvent(this, OnTransformFinished, this);
 }
 
 void TImageTransformatorEh::DrawFrame(Integer T)

@@ -1,6 +1,7 @@
 // DropDownFormEh.cpp: drop-down forms.
 #include "gridlib/editors/DropDownFormEh.h"
 
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -429,13 +430,13 @@ void TCustomDropDownFormEh::InitElements()
 void TCustomDropDownFormEh::InitForm(TComponent*, TDynVarsEh* DynParams)
 {
   if (OnInitForm)
-    OnInitForm(this, DynParams);
+    RaiseEvent(this, OnInitForm, this, DynParams);
 }
 
 void TCustomDropDownFormEh::ReturnParams(TComponent*, TDynVarsEh* DynParams)
 {
   if (OnReturnParams)
-    OnReturnParams(this, DynParams);
+    RaiseEvent(this, OnReturnParams, this, DynParams);
 }
 
 TCustomDropDownFormEh* TCustomDropDownFormEh::GetGlobalRef()

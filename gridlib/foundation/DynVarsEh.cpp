@@ -4,6 +4,7 @@
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "gridlib/foundation/ToolCtrlsEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -253,7 +254,7 @@ void TCustomDynVarsEh::Update(TCollectionItem* Item)
 {
   inherited::Update(Item);
   if (OnChange)
-    OnChange(this);
+    RaiseEvent(this, OnChange, this);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "gridlib/foundation/GridsEh.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 // ---------------------------------------------------------------------------
@@ -62,8 +63,8 @@ TCustomGridEh* TGridScrollBarPanelControlEh::Grid() const
 
 void TGridScrollBarPanelControlEh::ScrollBarScroll(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos)
 {
-  if (OnScroll)
-    OnScroll(Sender, ScrollCode, ScrollPos);
+  if (OnScroll && !RaiseEvent(this, OnScroll, Sender, ScrollCode, ScrollPos))
+    return;
   TCustomGridEh* G = Grid();
   if (!G)
     return;

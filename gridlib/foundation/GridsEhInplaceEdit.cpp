@@ -4,6 +4,7 @@
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -509,8 +510,8 @@ void TInplaceEditCoreControl::KeyDown(Word& Key, TShiftState Shift)
   if (Key == 'A' && Shift == TShiftState{ssCtrl})
     SelectAll();
   if (Key == VK_F2) {
-    if (G->OnKeyDown)
-      G->OnKeyDown(G, Key, Shift);
+    if (G->OnKeyDown && !RaiseEvent(this, G->OnKeyDown, G, Key, Shift))
+      return;
     if (Key == VK_F2) {
       Deselect();
       Key = 0;
@@ -519,8 +520,8 @@ void TInplaceEditCoreControl::KeyDown(Word& Key, TShiftState Shift)
   }
   if (Key == 0)
     return;
-  if (G->OnKeyDown)
-    G->OnKeyDown(G, Key, Shift);
+  if (G->OnKeyDown && !RaiseEvent(this, G->OnKeyDown, G, Key, Shift))
+    return;
   if (Key != 0)
     inherited::KeyDown(Key, Shift);
 }

@@ -4,6 +4,7 @@
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -569,8 +570,8 @@ void TCustomGridEh::CellMouseDown(TGridCoord Cell, TMouseButton Button, TPoint I
                                   TRect CellRect, TShiftState Shift)
 {
   bool Processed = false;
-  if (OnCellMouseDown)
-    OnCellMouseDown(this, Cell, Button, Shift, InCellPos.X, InCellPos.Y, Processed);
+  if (OnCellMouseDown && !RaiseEvent(this, OnCellMouseDown, this, Cell, Button, Shift, InCellPos.X, InCellPos.Y, Processed))
+    return;
   if (!Processed)
     DefaultCellMouseDown(Cell, Button, InCellPos, MousePos, CellRect, Shift);
 }
@@ -579,8 +580,8 @@ void TCustomGridEh::CellMouseClick(TGridCoord Cell, TMouseButton Button, TPoint 
                                    TRect CellRect, TShiftState Shift)
 {
   bool Processed = false;
-  if (OnCellMouseClick)
-    OnCellMouseClick(this, Cell, Button, Shift, InCellPos.X, InCellPos.Y, Processed);
+  if (OnCellMouseClick && !RaiseEvent(this, OnCellMouseClick, this, Cell, Button, Shift, InCellPos.X, InCellPos.Y, Processed))
+    return;
   if (!Processed)
     DefaultCellMouseClick(Cell, Button, InCellPos, MousePos, CellRect, Shift);
 }

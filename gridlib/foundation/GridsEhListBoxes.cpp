@@ -4,6 +4,7 @@
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -239,8 +240,8 @@ void TCustomListboxEh::DefaultDrawItem(Integer Index, TRect ARect, TGridDrawStat
     TextRect.Left = ImageRect.Right;
   }
   Integer ImageIndex = Index;
-  if (OnGetImageIndex)
-    OnGetImageIndex(Owner() ? static_cast<TObject*>(Owner()) : this, Index, ImageIndex);
+  if (OnGetImageIndex && !RaiseEvent(this, OnGetImageIndex, Owner() ? static_cast<TObject*>(Owner()) : this, Index, ImageIndex))
+    return;
   const TColor TextBrush = C->Brush()->Color();
   C->Brush()->SetColor(ColorToRGB(Color()));
   C->FillRect(ImageRect);
@@ -370,8 +371,7 @@ static bool PopupListMouseUp(List* L, TPopupListboxStateEh& S, TMouseButton Butt
     return false;
   PopupItem->MouseUpInPopup(L, Item, S.FIsMouseUpCloseListbox, Shift, Button, P);
   L->CancelMode();
-  if (L->OnMouseUp)
-    L->OnMouseUp(L, Button, Shift, P.X, P.Y);
+  RaiseEvent(L, L->OnMouseUp, L, Button, Shift, P.X, P.Y);
   return true;
 }
 
@@ -650,14 +650,14 @@ TPopupListboxFormEh::TPopupListboxFormEh(TComponent* AOwner) : TPopupInactiveFor
   SetMasterActionsControl(FListGrid);
   FListGrid->OnGetImageIndex = [this](TObject* Sender, Integer Index, Integer& ImageIndex) {
     if (OnGetImageIndex)
-      OnGetImageIndex(Sender, Index, ImageIndex);
+      RaiseEvent(this, OnGetImageIndex, Sender, Index, ImageIndex);
   };
 }
 
 void TPopupListboxFormEh::ListGridMouseUp(TObject*, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
   if (OnMouseUp)
-    OnMouseUp(this, Button, Shift, X, Y);
+    RaiseEvent(this, OnMouseUp, this, Button, Shift, X, Y);
 }
 
 void TPopupListboxFormEh::HandleNeeded()

@@ -660,13 +660,15 @@ Integer TTreeListEh::CompareTreeNodes(TBaseTreeNodeEh* Rec1, TBaseTreeNodeEh* Re
 
 bool TTreeListEh::ExpandedChanging(TBaseTreeNodeEh* Node)
 {
-  return OnExpandedChanging ? OnExpandedChanging(Node) : true;
+  bool Allowed = true;
+  RaiseEventAnswer(this, Allowed, OnExpandedChanging, Node);
+  return Allowed;
 }
 
 void TTreeListEh::ExpandedChanged(TBaseTreeNodeEh* Node)
 {
   if (OnExpandedChanged)
-    OnExpandedChanged(Node);
+    RaiseEvent(this, OnExpandedChanged, Node);
 }
 
 void TTreeListEh::MoveTo(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, TNodeAttachModeEh Mode, bool ReIndex)

@@ -5,6 +5,7 @@
 
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Themes.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace {
@@ -174,7 +175,7 @@ void TEditButtonControlEh::EditButtonDown(Integer ButtonNum, bool& AutoRepeat)
 {
   bool Handled = false;
   if (OnDown)
-    OnDown(this, ButtonNum == 1, AutoRepeat, Handled);
+    RaiseEvent(this, OnDown, this, ButtonNum == 1, AutoRepeat, Handled);
 }
 
 // Spin halves: the upper rows are part 1, the lower rows part 2 (as painted),
@@ -285,7 +286,8 @@ bool TEditButtonControlEh::DrawFaceNow() const
 void TEditButtonControlEh::Paint()
 {
   if (OnPaint) {
-    OnPaint(this);
+    if (!RaiseEvent(this, OnPaint, this))
+      return;
     return;
   }
   TCanvas* C = Canvas();
@@ -388,7 +390,7 @@ TEditButtonStateEh TCustomSpeedButtonEh::GetState() const { return ButtonStateOf
 void TCustomSpeedButtonEh::Paint()
 {
   if (OnPaint)
-    OnPaint(this);
+    RaiseEvent(this, OnPaint, this);
   else
     DefaultPaint();
 }
@@ -572,7 +574,7 @@ void TEditButtonEh::Assign(TPersistent* Source)
 void TEditButtonEh::NotifyChanged()
 {
   if (OnChanged)
-    OnChanged(this);
+    RaiseEvent(this, OnChanged, this);
   else if (Collection())
     Changed(false);
 }
@@ -580,9 +582,9 @@ void TEditButtonEh::NotifyChanged()
 void TEditButtonEh::NotifyRefComponentChanged(TComponent* RefComponent)
 {
   if (OnRefComponentChanged)
-    OnRefComponentChanged(this, RefComponent);
+    RaiseEvent(this, OnRefComponentChanged, this, RefComponent);
   else if (TEditButtonsEh* Buttons = EditButtons(); Buttons && Buttons->OnRefComponentChanged)
-    Buttons->OnRefComponentChanged(this, RefComponent);
+    RaiseEvent(this, Buttons->OnRefComponentChanged, this, RefComponent);
 }
 
 bool TEditButtonEh::DefaultAction() const
@@ -711,7 +713,8 @@ TEditButtonControlEh* TEditButtonEh::CreateEditButtonControl()
 void TEditButtonEh::Click(TObject* Sender, bool& Handled)
 {
   if (OnClick) {
-    OnClick(Sender, Handled);
+    if (!RaiseEvent(this, OnClick, Sender, Handled))
+      return;
     return;
   }
   if (!FActionLink)
@@ -791,7 +794,7 @@ void TEditButtonsEh::Update(TCollectionItem* Item)
 {
   inherited::Update(Item);
   if (OnChanged)
-    OnChanged(Item);
+    RaiseEvent(this, OnChanged, Item);
 }
 
 static TCustomAction* CustomActionOf(const TActionLink* Link)

@@ -2,6 +2,7 @@
 // the order-by list.
 #include "gridlib/foundation/ToolCtrlsEh.h"
 
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -31,7 +32,7 @@ protected:
   {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove)
-      FOnFreed(AComponent);
+      RaiseEvent(this, FOnFreed, AComponent);
   }
 
 private:
@@ -197,7 +198,7 @@ void TDropDownFormCallParamsEh::SetDropDownFormClassName(const String& Value)
 void TDropDownFormCallParamsEh::Changed()
 {
   if (OnChanged)
-    OnChanged(this);
+    RaiseEvent(this, OnChanged, this);
 }
 
 TCustomForm* TDropDownFormCallParamsEh::GetActualDropDownForm(bool& FreeFormOnClose)
@@ -205,7 +206,7 @@ TCustomForm* TDropDownFormCallParamsEh::GetActualDropDownForm(bool& FreeFormOnCl
   TCustomForm* Form = nullptr;
   FreeFormOnClose = false;
   if (FOnGetActualDropDownFormProc) {
-    FOnGetActualDropDownFormProc(Form, FreeFormOnClose);
+    RaiseEvent(this, FOnGetActualDropDownFormProc, Form, FreeFormOnClose);
     return Form;
   }
   if (FDropDownForm)
@@ -219,7 +220,7 @@ void TDropDownFormCallParamsEh::GetVarValue(Variant& Value)
 {
   Value = Null;
   if (FOnGetVarValueProc)
-    FOnGetVarValueProc(Value);
+    RaiseEvent(this, FOnGetVarValueProc, Value);
   else
     Value = Variant();
 }
@@ -227,14 +228,14 @@ void TDropDownFormCallParamsEh::GetVarValue(Variant& Value)
 void TDropDownFormCallParamsEh::SetVarValue(const Variant& Value)
 {
   if (FOnSetVarValueProc)
-    FOnSetVarValueProc(Value);
+    RaiseEvent(this, FOnSetVarValueProc, Value);
 }
 
 bool TDropDownFormCallParamsEh::CheckDataIsReadOnly()
 {
   bool ReadOnly = FField && FField->ReadOnly();
   if (OnCheckDataIsReadOnly)
-    OnCheckDataIsReadOnly(ReadOnly);
+    RaiseEvent(this, OnCheckDataIsReadOnly, ReadOnly);
   return ReadOnly;
 }
 
@@ -264,7 +265,7 @@ void TDropDownFormCallParamsEh::DoOpenDropDownForm(TCustomForm*& Form, TDynVarsE
 {
   (void)SysParams;
   if (FOnOpenDropDownFormProc)
-    FOnOpenDropDownFormProc(GetEditControl(), GetEditButton(), Form, DynParams);
+    RaiseEvent(this, FOnOpenDropDownFormProc, GetEditControl(), GetEditButton(), Form, DynParams);
 }
 
 void TDropDownFormCallParamsEh::BeforeShowDropDownForm(TCustomForm* Form, TDynVarsEh* DynParams,
@@ -369,8 +370,9 @@ void TDropDownFormCallParamsEh::DropDownFormCallbackProc(TCustomForm* Form, bool
       if (FOldFormHeight > 0)
         Form->SetHeight(FOldFormHeight);
     }
-    if (FOnCloseDropDownFormProc)
-      FOnCloseDropDownFormProc(GetEditControl(), nullptr, Accept, Form, DynParams);
+    if (FOnCloseDropDownFormProc &&
+        !RaiseEvent(this, FOnCloseDropDownFormProc, GetEditControl(), nullptr, Accept, Form, DynParams))
+      return;
     DropDownFormClosed(Accept, Form, SysParams, DynParams);
     if (TWinControl* C = GetEditControl()) {
       auto* P = dynamic_cast<TEditControlDropDownFormSysParams*>(SysParams);

@@ -3,6 +3,7 @@
 #include "gridlib/foundation/ToolCtrlsEh.h"
 
 #include "platform/data/ADODB.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QSet>
@@ -329,7 +330,7 @@ void TDataLinkEh::DataEvent(TDataEvent Event, NativeInt Info)
 {
   inherited::DataEvent(Event, Info);
   if (OnDataEvent)
-    OnDataEvent(Event, Info);
+    RaiseEvent(this, OnDataEvent, Event, Info);
 }
 
 // The values' own string list, whose text order the gathering borrows.

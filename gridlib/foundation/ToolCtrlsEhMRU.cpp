@@ -3,6 +3,7 @@
 #include "gridlib/foundation/ToolCtrlsEh.h"
 
 #include "platform/gui/Themes.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ void TMRUListEh::SetActive(bool Value)
     return;
   FActive = Value;
   if (OnActiveChanged)
-    OnActiveChanged(this);
+    RaiseEvent(this, OnActiveChanged, this);
 }
 
 // A negative limit would make every trim delete from an empty list.
@@ -82,7 +83,7 @@ bool TMRUListEh::FilterItemsTo(TStrings* FilteredItems, const String& MaskText)
       const String Head = Source->Strings(I).left(Len);
       Accept = FCaseSensitive ? AnsiCompareStrEh(Head, MaskText) == 0 : AnsiCompareTextEh(Head, MaskText) == 0;
       if (OnFilterItem)
-        OnFilterItem(this, Accept);
+        RaiseEvent(this, OnFilterItem, this, Accept);
     }
     if (Accept)
       FilteredItems->Add(Source->Strings(I));
@@ -93,7 +94,7 @@ bool TMRUListEh::FilterItemsTo(TStrings* FilteredItems, const String& MaskText)
 void TMRUListEh::CloseUp(bool Accept)
 {
   if (OnSetCloseUp)
-    OnSetCloseUp(this, Accept);
+    RaiseEvent(this, OnSetCloseUp, this, Accept);
 }
 
 // Generated items are made anew for every drop-down.
@@ -101,13 +102,13 @@ void TMRUListEh::DropDown()
 {
   PrepareActiveItems();
   if (OnSetDropDown)
-    OnSetDropDown(this);
+    RaiseEvent(this, OnSetDropDown, this);
 }
 
 void TMRUListEh::PrepareActiveItems()
 {
   if (FListSourceKind == lskDataSetFieldValuesEh && OnFillAutogenItems)
-    OnFillAutogenItems(this, FAutogenItems.get());
+    RaiseEvent(this, OnFillAutogenItems, this, FAutogenItems.get());
 }
 
 void TMRUListEh::Assign(TPersistent* Source)
@@ -189,7 +190,7 @@ TSpecRowEh::~TSpecRowEh()
 void TSpecRowEh::Changed()
 {
   if (FUpdateCount == 0 && OnChanged)
-    OnChanged(this);
+    RaiseEvent(this, OnChanged, this);
 }
 
 void TSpecRowEh::EndUpdate()
@@ -562,8 +563,8 @@ void TSizeGripEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
   }
   Host->SetBounds(L, T, W, H);
   FOldMouseMovePos = P;
-  if ((Host->ClientWidth() != OldClientW || Host->ClientHeight() != OldClientH) && OnParentResized)
-    OnParentResized(this);
+  if ((Host->ClientWidth() != OldClientW || Host->ClientHeight() != OldClientH) && OnParentResized && !RaiseEvent(this, OnParentResized, this))
+    return;
   UpdatePosition();
 }
 

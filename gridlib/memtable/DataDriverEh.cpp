@@ -6,6 +6,7 @@
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/Odbc.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -80,7 +81,7 @@ TDataSet* TDataDriverEh::GetDataReader()
   TDataSet* Reader = nullptr;
   bool FreeOnEof = false;
   if (OnProduceDataReader)
-    OnProduceDataReader(this, Reader, FreeOnEof);
+    RaiseEvent(this, OnProduceDataReader, this, Reader, FreeOnEof);
   else
     DefaultProduceDataReader(Reader, FreeOnEof);
   FReaderDataSet = Reader;
@@ -444,7 +445,7 @@ Integer TDataDriverEh::ReadData(TMemTableDataEh* MemTableData, Integer Count)
     std::unique_ptr<TMemoryRecordEh> Rec(List->NewRecord());
     bool Eof = false;
     if (OnReadRecord)
-      OnReadRecord(this, MemTableData, Rec.get(), Eof);
+      RaiseEvent(this, OnReadRecord, this, MemTableData, Rec.get(), Eof);
     else
       DefaultReadRecord(MemTableData, Rec.get(), Eof);
     SetProviderEOF(Eof);
@@ -477,7 +478,7 @@ void TDataDriverEh::AssignFieldValue(TMemTableDataEh* MemTableData, TMemoryRecor
                                      TDataValueVersionEh DataValueVersion, TDataSet* ReaderDataSet)
 {
   if (OnAssignFieldValue)
-    OnAssignFieldValue(this, MemTableData, MemRec, DataFieldIndex, DataValueVersion, ReaderDataSet);
+    RaiseEvent(this, OnAssignFieldValue, this, MemTableData, MemRec, DataFieldIndex, DataValueVersion, ReaderDataSet);
   else
     DefaultAssignFieldValue(MemTableData, MemRec, DataFieldIndex, DataValueVersion, ReaderDataSet);
 }
@@ -496,7 +497,8 @@ void TDataDriverEh::DefaultAssignFieldValue(TMemTableDataEh* MemTableData, TMemo
 void TDataDriverEh::BuildDataStruct(TMTDataStructEh* DataStruct)
 {
   if (OnBuildDataStruct) {
-    OnBuildDataStruct(this, DataStruct);
+    if (!RaiseEvent(this, OnBuildDataStruct, this, DataStruct))
+      return;
   } else if (OnProduceDataReader) {
     if (TDataSet* Reader = GetDataReader())
       DataStruct->BuildStructFromFields(Reader->Fields());
@@ -549,7 +551,7 @@ void TDataDriverEh::RefreshReader()
 void TDataDriverEh::RefreshRecord(TMemoryRecordEh* MemRecord)
 {
   if (OnRefreshRecord)
-    OnRefreshRecord(this, MemRecord->RecordsList()->MemTableData(), MemRecord);
+    RaiseEvent(this, OnRefreshRecord, this, MemRecord->RecordsList()->MemTableData(), MemRecord);
   else
     DefaultRefreshRecord(MemRecord);
 }
@@ -692,7 +694,7 @@ Integer TDataDriverEh::ApplyUpdates(TMemTableDataEh* MemTableData)
       if (!IsDatabaseErrorEh(Failure, Error))
         std::rethrow_exception(Failure);
       if (OnUpdateError)
-        OnUpdateError(this, MemTableData, Rec, Action);
+        RaiseEvent(this, OnUpdateError, this, MemTableData, Rec, Action);
       else
         DefaultUpdateError(MemTableData, Rec, Action);
       if (Action == ueaBreakRaiseEh)
@@ -712,7 +714,7 @@ Integer TDataDriverEh::ApplyUpdates(TMemTableDataEh* MemTableData)
 void TDataDriverEh::UpdateRecord(TMemTableDataEh* MemTableData, TMemoryRecordEh* MemRec)
 {
   if (OnUpdateRecord)
-    OnUpdateRecord(this, MemTableData, MemRec);
+    RaiseEvent(this, OnUpdateRecord, this, MemTableData, MemRec);
   else
     DefaultUpdateRecord(MemTableData, MemRec);
 }

@@ -2,6 +2,7 @@
 #include "gridlib/memtable/DataDriverEh.h"
 
 #include "gridlib/foundation/DynVarsEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -400,9 +401,11 @@ void TCustomSQLDataDriverEh::AddPostponedActivationDataSet(TDataSet* ADataSet)
 
 Integer TCustomSQLDataDriverEh::ExecuteCommand(TCustomSQLCommandEh* Command, TDataSet*& Cursor, bool& FreeOnEof)
 {
-  if (OnExecuteCommand)
-    return OnExecuteCommand(this, Command, Cursor, FreeOnEof);
-  return DefaultExecuteCommand(Command, Cursor, FreeOnEof);
+  if (!OnExecuteCommand)
+    return DefaultExecuteCommand(Command, Cursor, FreeOnEof);
+  Integer Result = -1;
+  RaiseEventAnswer(this, Result, OnExecuteCommand, this, Command, Cursor, FreeOnEof);
+  return Result;
 }
 
 Integer TCustomSQLDataDriverEh::DefaultExecuteCommand(TCustomSQLCommandEh* Command, TDataSet*& Cursor,
@@ -618,7 +621,7 @@ void TCustomSQLDataDriverEh::GetBackUpdatedValues(TMemoryRecordEh* MemRec, TCust
                                                   TDataSet* ResDataSet)
 {
   if (OnGetBackUpdatedValues)
-    OnGetBackUpdatedValues(this, MemRec, Command, ResDataSet);
+    RaiseEvent(this, OnGetBackUpdatedValues, this, MemRec, Command, ResDataSet);
   else
     DefaultGetUpdatedServerValues(MemRec, Command, ResDataSet);
 }

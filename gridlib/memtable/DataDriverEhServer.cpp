@@ -4,6 +4,7 @@
 
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/data/ADODB.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <mutex>
@@ -508,10 +509,11 @@ TSQLDataDriverResolver* SetSQLDataDriverResolver(TSQLDataDriverResolver* Value)
 Integer TSQLDataDriverResolver::ExecuteCommand(TCustomSQLDataDriverEh* SQLDataDriver, TCustomSQLCommandEh* Command,
                                                TDataSet*& Cursor, bool& FreeOnEof, bool& Processed)
 {
-  if (OnExecuteCommand)
-    return OnExecuteCommand(SQLDataDriver, Command, Cursor, FreeOnEof, Processed);
   Processed = false;
-  return -1;
+  Integer Result = -1;
+  RaiseEventAnswer(TEventHolds(this, nullptr, nullptr, SQLDataDriver), Result, OnExecuteCommand, SQLDataDriver, Command,
+                   Cursor, FreeOnEof, Processed);
+  return Result;
 }
 
 TServerSpecOperationsEh* TSQLDataDriverResolver::GetServerSpecOperations(bool& Processed)
@@ -531,8 +533,8 @@ TServerSpecOperationsEh* TSQLDataDriverResolver::GetServerSpecOperations(bool& P
 void TSQLDataDriverResolver::UpdateRecord(TCustomSQLDataDriverEh* SQLDataDriver, TMemTableDataEh* MemTableData,
                                           TMemoryRecordEh* MemRec, bool& Processed)
 {
-  if (OnUpdateRecord)
-    OnUpdateRecord(SQLDataDriver, MemTableData, MemRec, Processed);
+  if (OnUpdateRecord && !RaiseEvent(this, OnUpdateRecord, SQLDataDriver, MemTableData, MemRec, Processed))
+    return;
   if (!Processed)
     DefaultUpdateRecord(SQLDataDriver, MemTableData, MemRec, Processed);
 }
@@ -555,7 +557,7 @@ void TSQLDataDriverResolver::GetBackUpdatedValues(TCustomSQLDataDriverEh* SQLDat
                                                   bool& Processed)
 {
   if (OnGetBackUpdatedValues)
-    OnGetBackUpdatedValues(SQLDataDriver, MemRec, Command, ResDataSet, Processed);
+    RaiseEvent(this, OnGetBackUpdatedValues, SQLDataDriver, MemRec, Command, ResDataSet, Processed);
   else
     DefaultGetUpdatedServerValues(SQLDataDriver, MemRec, Command, ResDataSet, Processed);
 }

@@ -3,6 +3,7 @@
 #include "gridlib/memtable/MemTableDataEh.h"
 
 #include "gridlib/foundation/GridLibLangConsts.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
@@ -917,7 +918,7 @@ void TMTDataStructEh::StructChanged()
   else
     FStructChanged = true;
   if (OnStructChanged)
-    OnStructChanged(this);
+    RaiseEvent(this, OnStructChanged, this);
 }
 
 void TMTDataStructEh::Notification(TComponent* AComponent, TOperation Operation)
@@ -1214,20 +1215,22 @@ void TRecordsListNotificatorEh::Notification(TComponent* AComponent, TOperation 
 
 Integer TRecordsListNotificatorEh::FetchRecords(Integer Count)
 {
-  return OnFetchRecords ? OnFetchRecords(Count) : 0;
+  Integer Fetched = 0;
+  RaiseEventAnswer(this, Fetched, OnFetchRecords, Count);
+  return Fetched;
 }
 
 void TRecordsListNotificatorEh::AfterDataEvent(TMemoryRecordEh* MemRec, Integer Index,
                                                TRecordsListNotification Action)
 {
   if (OnAfterDataEvent)
-    OnAfterDataEvent(MemRec, Index, Action);
+    RaiseEvent(this, OnAfterDataEvent, MemRec, Index, Action);
 }
 
 void TRecordsListNotificatorEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsListNotification Action)
 {
-  if (OnDataEvent)
-    OnDataEvent(MemRec, Index, Action);
+  if (OnDataEvent && !RaiseEvent(this, OnDataEvent, MemRec, Index, Action))
+    return;
   switch (Action) {
   case rlnRecAddedEh: RecordAdded(MemRec, Index); break;
   case rlnRecChangedEh: RecordChanged(MemRec, Index); break;
@@ -1240,13 +1243,13 @@ void TRecordsListNotificatorEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index
 void TRecordsListNotificatorEh::RecordMoved(TMemoryRecordEh* Item, Integer OldIndex, Integer NewIndex)
 {
   if (OnRecordMoved)
-    OnRecordMoved(Item, OldIndex, NewIndex);
+    RaiseEvent(this, OnRecordMoved, Item, OldIndex, NewIndex);
 }
 
 void TRecordsListNotificatorEh::StructChanged(TMemTableDataEh* AMemTableData)
 {
   if (OnStructChanged)
-    OnStructChanged(AMemTableData);
+    RaiseEvent(this, OnStructChanged, AMemTableData);
 }
 
 TMemTableDataEh::TMemTableDataEh(TComponent* AOwner) : TComponent(AOwner)
@@ -1304,7 +1307,7 @@ void TMemTableDataEh::ApplyUpdates(TMemTableDataEh* AMemTableData)
 {
   TellNotificatorsEh(FNotificators, [&](TRecordsListNotificatorEh* N) {
     if (N->OnApplyUpdates)
-      N->OnApplyUpdates(AMemTableData);
+      RaiseEvent(this, N->OnApplyUpdates, AMemTableData);
   });
 }
 
@@ -1314,7 +1317,8 @@ void TMemTableDataEh::CalculateFields(TMemoryRecordEh* Rec)
     return;
   TMTDataStructEh* Struct = DataStruct();
   TRecDataValues Values(size_t(Struct->Count()));
-  FOnFieldCalculation(Rec, Values);
+  if (!RaiseEvent(this, FOnFieldCalculation, Rec, Values))
+    return;
   for (Integer I = 0; I < Struct->Count() && size_t(I) < Values.size(); ++I)
     if (Struct->GetDataField(I)->Calculated())
       Rec->SetDataValue(I, dvvValueEh, Values[size_t(I)].IsEmpty() ? Null : Values[size_t(I)]);

@@ -5,6 +5,7 @@
 
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/RegularExpressions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
@@ -249,8 +250,8 @@ void TMemTableDataEh::ReadState(TReader& Reader)
       Component = RecordsList();
     else if (!ClassInheritsFrom(ComponentClass, TMTDataFieldEh::StaticClass()))
       throw EReadError(QStringLiteral("A memory table stream cannot hold a %1").arg(ClassNameOf(ComponentClass)));
-    else if (OldHook)
-      OldHook(R, ComponentClass, Component);
+    else
+      RaiseEvent(this, OldHook, R, ComponentClass, Component);
   };
   inherited::ReadState(Reader);
 }

@@ -3,6 +3,7 @@
 #include "gridlib/memtable/MemTableDataEh.h"
 
 #include "gridlib/foundation/ToolCtrlsEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -428,7 +429,7 @@ void TRecordsViewEh::SetSortOrder(const String& Value)
     return;
   std::unique_ptr<TObject> List;
   if (!Value.isEmpty() && OnParseOrderByStr)
-    List = OnParseOrderByStr(Value);   // a parse error leaves everything as it was
+    RaiseEventAnswer(this, List, OnParseOrderByStr, Value);   // a parse error leaves everything as it was
   FOrderByList = std::move(List);
   FSortOrder = Value;
   SortOrderChanged();
@@ -444,7 +445,7 @@ void TRecordsViewEh::SetSortOrderCaseInsensitive(bool Value)
   FSortOrderCaseInsensitive = Value;
   if (!FSortOrder.isEmpty() && OnParseOrderByStr) {
     try {
-      FOrderByList = OnParseOrderByStr(FSortOrder);
+      RaiseEventAnswer(this, FOrderByList, OnParseOrderByStr, FSortOrder);
     } catch (...) {
       FSortOrderCaseInsensitive = Old;
       throw;
@@ -504,14 +505,16 @@ void TRecordsViewEh::UpdateAllLookupBuffer()
   if (!FViewAsTreeList) {
     for (auto& [Rec, Node] : FFlatNodes) {
       Node->FLookupBuffer.clear();
-      OnCalcLookupBuffer(Rec, Node.get());
+      if (!RaiseEvent(this, OnCalcLookupBuffer, Rec, Node.get()))
+        return;
     }
     return;
   }
   for (Integer I = 0; I < ViewItemsCount(); ++I) {
     TMemRecViewEh* Node = GetRecordView(I);
     Node->FLookupBuffer.clear();
-    OnCalcLookupBuffer(Node->Rec(), Node);
+    if (!RaiseEvent(this, OnCalcLookupBuffer, Node->Rec(), Node))
+      return;
   }
 }
 
@@ -521,7 +524,9 @@ bool TRecordsViewEh::IsRecordInFilter(TMemoryRecordEh* Rec, Integer Index)
 {
   if (!FStatusFilter.Contains(Rec->UpdateStatus()))
     return false;
-  return OnFilterRecord ? OnFilterRecord(Rec, Index) : true;
+  bool Accept = true;
+  RaiseEventAnswer(this, Accept, OnFilterRecord, Rec, Index);
+  return Accept;
 }
 
 // Ties of the sort order fall back to the storage order, so the unstable
@@ -645,7 +650,7 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged)
     if (OnCalcLookupBuffer && !FFlatNodes.empty())
       for (TMemoryRecordEh* Rec : Rows)
         if (TMemRecViewEh* Node = ExistingFlatNode(Rec))
-          OnCalcLookupBuffer(Rec, Node);
+          RaiseEvent(this, OnCalcLookupBuffer, Rec, Node);
     if (!FFilterAborted) {
       FMemoryViewList = std::move(Rows);
       TryShareRows();
@@ -1076,15 +1081,15 @@ void TRecordsViewEh::RemoveNotificator(TRecordsListNotificatorEh* Subscriber)
 void TRecordsViewEh::RecalcAggregates()
 {
   if (OnRecalcAggregates)
-    OnRecalcAggregates(this);
+    RaiseEvent(this, OnRecalcAggregates, this);
 }
 
 void TRecordsViewEh::ViewDataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsListNotification Action)
 {
   FCatchChanged = true;
   RecalcAggregates();
-  if (OnViewDataEvent)
-    OnViewDataEvent(MemRec, Index, Action);
+  if (OnViewDataEvent && !RaiseEvent(this, OnViewDataEvent, MemRec, Index, Action))
+    return;
   TellNotificatorsEh(FNotificators, [&](TRecordsListNotificatorEh* N) {
     N->DataEvent(MemRec, Index, Action);
   });
@@ -1092,8 +1097,8 @@ void TRecordsViewEh::ViewDataEvent(TMemoryRecordEh* MemRec, Integer Index, TReco
 
 void TRecordsViewEh::ViewRecordMoved(TMemoryRecordEh* MemRec, Integer OldIndex, Integer NewIndex)
 {
-  if (OnViewRecordMovedEvent)
-    OnViewRecordMovedEvent(MemRec, OldIndex, NewIndex);
+  if (OnViewRecordMovedEvent && !RaiseEvent(this, OnViewRecordMovedEvent, MemRec, OldIndex, NewIndex))
+    return;
   TellNotificatorsEh(FNotificators, [&](TRecordsListNotificatorEh* N) {
     N->RecordMoved(MemRec, OldIndex, NewIndex);
   });
@@ -1177,7 +1182,7 @@ void TRecordsViewEh::FlatDataEvent(TMemoryRecordEh* MemRec, Integer Index, TReco
       if (IsRecordInFilter(MemRec, Index)) {
         if (OnCalcLookupBuffer)
           if (TMemRecViewEh* Node = ExistingFlatNode(MemRec))
-            OnCalcLookupBuffer(MemRec, Node);
+            RaiseEvent(this, OnCalcLookupBuffer, MemRec, Node);
         Note(Pending, MemRec, Row, Action);
       } else {
         OwnRows();
@@ -1199,7 +1204,7 @@ void TRecordsViewEh::FlatDataEvent(TMemoryRecordEh* MemRec, Integer Index, TReco
       FMemoryViewList.insert(FMemoryViewList.begin() + NewRow, MemRec);
       if (OnCalcLookupBuffer)
         if (TMemRecViewEh* Node = ExistingFlatNode(MemRec))
-          OnCalcLookupBuffer(MemRec, Node);
+          RaiseEvent(this, OnCalcLookupBuffer, MemRec, Node);
     }
     if (OldRow >= 0 && NewRow >= 0) {
       if (OldRow != NewRow)
@@ -1478,7 +1483,9 @@ void TMemRecViewEh::SortByFields(const String& SortByStr)
 {
   if (!FRecordsView || !FRecordsView->OnParseOrderByStr || GetCount() == 0)
     return;
-  std::unique_ptr<TObject> List = FRecordsView->OnParseOrderByStr(SortByStr);
+  std::unique_ptr<TObject> List;
+  if (!RaiseEventAnswer(FRecordsView, List, FRecordsView->OnParseOrderByStr, SortByStr) || !FRecordsView)
+    return;
   const TCompareNodesEh Compare = FRecordsView->OnCompareTreeNode;
   if (!Compare)
     return;
@@ -1840,8 +1847,8 @@ void TMemoryTreeListEh::UpdateNodeState(TMemRecViewEh* Node, bool IsUpdateParent
     Node->SetVisible(FRecordsViewEh->IsRecordInFilter(Node->Rec(), Node->Rec()->Index()));
   else
     Node->SetVisible(true);
-  if (FRecordsViewEh->OnCalcLookupBuffer)
-    FRecordsViewEh->OnCalcLookupBuffer(Node->Rec(), Node);
+  if (FRecordsViewEh->OnCalcLookupBuffer && !RaiseEvent(this, FRecordsViewEh->OnCalcLookupBuffer, Node->Rec(), Node))
+    return;
   TMemRecViewEh* Parent = Node->NodeParent();
   if (IsUpdateParent && Parent && Parent != MemRoot() && Parent->NodeVisible() != Node->NodeVisible())
     UpdateNodeState(Parent, true);
@@ -1958,7 +1965,7 @@ void TMemoryTreeListEh::SetSortOrder(const String& Value)
     return;
   std::unique_ptr<TObject> List;
   if (!Value.isEmpty() && FRecordsViewEh->OnParseOrderByStr)
-    List = FRecordsViewEh->OnParseOrderByStr(Value);
+    RaiseEventAnswer(this, List, FRecordsViewEh->OnParseOrderByStr, Value);
   FOrderByList = std::move(List);
   FSortOrder = Value;
   Resort();

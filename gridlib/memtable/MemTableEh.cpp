@@ -9,6 +9,7 @@
 #include "gridlib/memtable/DataDriverEh.h"
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
@@ -420,7 +421,7 @@ bool TCustomMemTableEh::GetFieldData(TField* Field, Variant& Value) const
     else
       B->GetValue(Field, Value);
     if (OnGetFieldValue)
-      OnGetFieldValue(const_cast<TCustomMemTableEh*>(this), Field, Value);
+      RaiseEvent(this, OnGetFieldValue, const_cast<TCustomMemTableEh*>(this), Field, Value);
   }
   return !NullOrEmpty(Value);
 }
@@ -443,7 +444,7 @@ bool TCustomMemTableEh::GetFieldValue(TField* Field, Variant& Value) const
     return false;
   B->GetValue(Field, Value);
   if (OnGetFieldValue)
-    OnGetFieldValue(const_cast<TCustomMemTableEh*>(this), Field, Value);
+    RaiseEvent(this, OnGetFieldValue, const_cast<TCustomMemTableEh*>(this), Field, Value);
   return !NullOrEmpty(Value);
 }
 
@@ -487,8 +488,8 @@ void TCustomMemTableEh::SetFieldDataAsObject(TField* Field, TObject* Value)
   Variant V = Null;
   if (Value)
     RefObjectToVarEh(Value, V);
-  if (OnSetFieldValue)
-    OnSetFieldValue(this, Field, V);
+  if (OnSetFieldValue && !RaiseEvent(this, OnSetFieldValue, this, Field, V))
+    return;
   B->SetValue(Field, V);
   const TDataSetState S = State();
   if (S != dsCalcFields && S != dsFilter && S != dsNewValue && S != dsInternalCalc)
@@ -510,8 +511,8 @@ void TCustomMemTableEh::SetFieldData(TField* Field, const Variant& Value)
     return;
   Variant V = Value;
   CheckFieldDataVarValue(Field, V);
-  if (OnSetFieldValue)
-    OnSetFieldValue(this, Field, V);
+  if (OnSetFieldValue && !RaiseEvent(this, OnSetFieldValue, this, Field, V))
+    return;
   B->SetValue(Field, V);
   if (S != dsCalcFields && S != dsFilter && S != dsNewValue && S != dsInternalCalc)
     DataEvent(deFieldChange, reinterpret_cast<NativeInt>(Field));

@@ -2,6 +2,7 @@
 // table, writing its records into another dataset, and its files.
 #include "gridlib/memtable/MemTableEh.h"
 
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 Integer TCustomMemTableEh::LoadFromDataSet(TDataSet* Source, Integer RecordCount, TLoadMode Mode,
@@ -314,8 +315,7 @@ void TCustomMemTableEh::ReadState(TReader& Reader)
       Component = InternMemTableData();
       return;
     }
-    if (OldHook)
-      OldHook(R, ComponentClass, Component);
+    RaiseEvent(this, OldHook, R, ComponentClass, Component);
   };
   inherited::ReadState(Reader);
 }

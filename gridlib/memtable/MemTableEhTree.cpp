@@ -4,6 +4,7 @@
 // the levels of the tree.
 #include "gridlib/memtable/MemTableEh.h"
 
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -167,14 +168,14 @@ bool TCustomMemTableEh::TreeListExpandedChanging(TMemRecViewEh* Node)
   if (!IsRecordNode(Node) || Node->NodeExpanded())
     return true;
   bool Allowed = true;
-  if (OnRecordsViewTreeNodeExpanding)
-    OnRecordsViewTreeNodeExpanding(this, Node, Allowed);
+  if (OnRecordsViewTreeNodeExpanding && !RaiseEvent(this, OnRecordsViewTreeNodeExpanding, this, Node, Allowed))
+    return false;
   if (!Allowed || !Active() || !OnTreeNodeExpanding)
     return Allowed;
   TMTRecBuf* Cur = nullptr;
   GetActiveRecBuf(Cur, true);
   if (Cur && Cur->RecView == Node && !FInstantReadMode) {
-    OnTreeNodeExpanding(this, RecNo(), Allowed);
+    RaiseEvent(this, OnTreeNodeExpanding, this, RecNo(), Allowed);
     return Allowed;
   }
   // Another node: the fields show its record while the event runs, and the
@@ -182,7 +183,7 @@ bool TCustomMemTableEh::TreeListExpandedChanging(TMemRecViewEh* Node)
   const Integer Row = FRecordsView->IndexOfRec(Node->Rec());
   InstantReadEnter(Node, Row);
   ScopeExit Leave([&] { InstantReadLeave(); });
-  OnTreeNodeExpanding(this, Row + 1, Allowed);
+  RaiseEvent(this, OnTreeNodeExpanding, this, Row + 1, Allowed);
   return Allowed;
 }
 
@@ -202,7 +203,7 @@ void TCustomMemTableEh::TreeListExpandedChanged(TMemRecViewEh* Node)
   }
   MTViewDataEvent(-1, mtViewDataChangedEh, -1);
   if (Node->NodeExpanded() && OnRecordsViewTreeNodeExpanded)
-    OnRecordsViewTreeNodeExpanded(this, Node);
+    RaiseEvent(this, OnRecordsViewTreeNodeExpanded, this, Node);
 }
 
 Integer TCustomMemTableEh::SetTreeNodeExpandedAtRow(Integer RowNum, bool Expanded)
@@ -346,8 +347,10 @@ bool TCustomMemTableEh::PlaceTreeNode(TMemRecViewEh* Node, TMemRecViewEh* Siblin
   } else {
     Ref = Parent->Rec()->GetDataIndexValues(FRecordsView->TreeViewKeyFields(), dvvValueEh);
   }
-  if (OnRecordsViewCheckMoveNode &&
-      !OnRecordsViewCheckMoveNode(this, Node, IsRecordNode(NewParent) ? NewParent : nullptr, Appointed))
+  bool Allowed = true;
+  if (!RaiseEventAnswer(this, Allowed, OnRecordsViewCheckMoveNode, this, Node,
+                        IsRecordNode(NewParent) ? NewParent : nullptr, Appointed) ||
+      !Allowed)
     return false;
   if (Tree->CheckReferenceLoop(Node->Rec(), Ref))
     return false;

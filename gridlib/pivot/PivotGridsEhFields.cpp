@@ -6,6 +6,7 @@
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -561,7 +562,7 @@ void TValueFieldsCollectionEh::Notify(TCollectionItem* Item, TCollectionNotifica
 {
   inherited::Notify(Item, Action);
   if (UpdateCount() == 0 && OnChangeNotification)
-    OnChangeNotification(this, Item, Action);
+    RaiseEvent(this, OnChangeNotification, this, Item, Action);
 }
 
 void TValueFieldsCollectionEh::Update(TCollectionItem* Item)

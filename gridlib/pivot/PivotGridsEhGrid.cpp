@@ -8,6 +8,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -393,7 +394,7 @@ Integer TCustomPivotGridEh::GrandTotalRowCount() const
 void TCustomPivotGridEh::GridLayoutChanged()
 {
   if (OnGridLayoutChanged)
-    OnGridLayoutChanged(this);
+    RaiseEvent(this, OnGridLayoutChanged, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -1111,7 +1112,7 @@ void TCustomPivotGridEh::CurrentCellMoved(TGridCoord OldCurrent)
   InvalidateCol(Col());
   InvalidateRow(Row());
   if (OnCurrentCellMoved)
-    OnCurrentCellMoved(this, OldCurrent);
+    RaiseEvent(this, OnCurrentCellMoved, this, OldCurrent);
 }
 
 // ---------------------------------------------------------------------------
@@ -1238,13 +1239,13 @@ void TCustomPivotGridEh::PivotFieldsChanged(TObject* Sender)
   ForgetFilterDropDown();
   EmptyGridData();
   if (OnGridDefinitionChanged)
-    OnGridDefinitionChanged(Sender);
+    RaiseEvent(this, OnGridDefinitionChanged, Sender);
 }
 
 void TCustomPivotGridEh::PivotDefinitionChanged(TObject* Sender)
 {
   if (OnGridDefinitionChanged)
-    OnGridDefinitionChanged(Sender);
+    RaiseEvent(this, OnGridDefinitionChanged, Sender);
 }
 
 void TCustomPivotGridEh::PivotDataChanged(TObject*)

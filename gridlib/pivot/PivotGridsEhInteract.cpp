@@ -12,6 +12,7 @@
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Themes.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -360,8 +361,8 @@ void TCustomPivotGridEh::FillDataCellEditorParams(TPivotDataCellEditorParamsEh* 
   }
   Params->FValue = Cell->Value;
   Params->FEditValue = VarToStr(Cell->Value);
-  if (OnGetDataCellEditorParams)
-    OnGetDataCellEditorParams(this, ACol, ARow, Params);
+  if (OnGetDataCellEditorParams && !RaiseEvent(this, OnGetDataCellEditorParams, this, ACol, ARow, Params))
+    return;
   // Without value fields of its own the grid counts rows: there is no
   // source field a typed value could go to.
   if (FPivotDataSource->ValueFieldDefs()->Count() == 0)
@@ -387,12 +388,21 @@ bool TCustomPivotGridEh::ApplyDataCellEditorValue()
   TPivotCellEh* Cell = GetVisPivotGridArray(Col(), Row());
   if (!Cell->IsData())
     return false;
+  const Integer ACol = Col(), ARow = Row();
   TPivotDataCellEditorSetValueParamsEh Params;
-  FillDataCellEditorSetValueParams(&Params, Col(), Row());
+  FillDataCellEditorSetValueParams(&Params, ACol, ARow);
   Params.FUpdateInternalTables = true;
-  if (OnSetDataCellEditorValue)
-    OnSetDataCellEditorValue(this, Col(), Row(), &Params);
+  if (OnSetDataCellEditorValue && !RaiseEvent(this, OnSetDataCellEditorValue, this, ACol, ARow, &Params))
+    return false;
   if (!Params.FUpdateInternalTables)
+    return false;
+  // The handler may have moved to another cell, rebuilt the cells or let
+  // the source go: the value is for the cell it was typed in, read again.
+  if (!FPivotDataSource || Col() != ACol || Row() != ARow || ACol >= FFullVisPivotColCount ||
+      ARow >= FVisPivotRowCount || PivotArrayColCount() == 0)
+    return false;
+  Cell = GetVisPivotGridArray(ACol, ARow);
+  if (!Cell->IsData())
     return false;
   // A total stands for many source records: which one would take the
   // value is not for the grid to guess.

@@ -8,6 +8,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Themes.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -547,8 +548,8 @@ void TCustomPivotGridEh::DrawDataCell(Integer ACol, Integer ARow, TRect ARect, T
   P->FFillColor = FGridCellParams->ActualDataColor();
   FillCellDrawParams(ACol, ARow, Cell, State);
   bool Processed = false;
-  if (OnDrawDataCell)
-    OnDrawDataCell(this, ACol, ARow, P, Processed);
+  if (OnDrawDataCell && !RaiseEvent(this, OnDrawDataCell, this, ACol, ARow, P, Processed))
+    return;
   if (Processed)
     return;
   C->Font()->Assign(P->Font());

@@ -12,6 +12,7 @@
 
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/GridPlatformEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -247,7 +248,7 @@ void TPivotDataSourceEh::PivotDataFinishChanging()
 void TPivotDataSourceEh::LogTimeMetric(const String& Name, LongWord Ticks)
 {
   if (OnLogTimeMetric)
-    OnLogTimeMetric(this, Name, Ticks);
+    RaiseEvent(this, OnLogTimeMetric, this, Name, Ticks);
 }
 
 String TPivotDataSourceEh::ValueColumnName(const String& FieldName, TPivotValueTypeEh Kind)
@@ -376,7 +377,7 @@ void TPivotDataSourceEh::FillSourceTable()
       Variant Value = Null;
       bool Processed = false;
       if (P->OnFetchValue)
-        P->OnFetchValue(this, P, Value, Processed);
+        RaiseEvent(this, P->OnFetchValue, this, P, Value, Processed);
       if (!Processed) {
         const Integer Slot = Slots[size_t(I)];
         Value = SourceRec && Slot >= 0 ? P->SliceValue(SourceRec->Value(Slot))

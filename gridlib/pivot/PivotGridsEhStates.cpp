@@ -2,6 +2,7 @@
 // that reports progress) and the key value states of a pivot field.
 #include "gridlib/pivot/PivotGridsEh.h"
 
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ void TPivotMemTableEh::MTCallBackProgress(TObject* Sender)
 {
   (void)Sender;
   if (FOnCallBackProgress)
-    FOnCallBackProgress(this);
+    RaiseEvent(this, FOnCallBackProgress, this);
 }
 
 void TPivotMemTableEh::CreateStruct(const std::vector<TColumnDefEh>& Columns)

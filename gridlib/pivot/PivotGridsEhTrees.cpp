@@ -3,6 +3,7 @@
 // list, sibling sorts and expanded states kept through the key states.
 #include "gridlib/pivot/PivotGridsEh.h"
 
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -149,7 +150,7 @@ void TPivotAxisGroupingTreeEh::ExpandedChanged(TBaseTreeNodeEh* Node)
 {
   inherited::ExpandedChanged(Node);
   if (!Updating() && OnAxisExpandedChanged)
-    OnAxisExpandedChanged(this);
+    RaiseEvent(this, OnAxisExpandedChanged, this);
 }
 
 Integer TPivotAxisGroupingTreeEh::GetExpandedCounts(Integer ALevel)

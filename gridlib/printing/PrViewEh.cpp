@@ -5,6 +5,7 @@
 #include "platform/gui/DialogsCommon.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Metafile.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -122,7 +123,7 @@ void TPrinterPreview::ProcessPendingInput()
 void TPrinterPreview::OpenPreview()
 {
   if (FPreviewer && FPreviewer->OnOpenPreviewer)
-    FPreviewer->OnOpenPreviewer(FPreviewer);
+    RaiseEvent(this, FPreviewer->OnOpenPreviewer, FPreviewer);
 }
 
 void TPrinterPreview::Print() { PrintPages(1, PageCount()); }
@@ -252,7 +253,7 @@ void TPreviewBox::SetViewMode(TViewMode Value)
 void TPreviewBox::PreviewChanged()
 {
   if (OnPrinterPreviewChanged)
-    OnPrinterPreviewChanged(this);
+    RaiseEvent(this, OnPrinterPreviewChanged, this);
 }
 
 void TPreviewBox::UpdatePreview()
@@ -402,12 +403,13 @@ void TPreviewBox::PrintDialog()
 void TPreviewBox::PrinterSetupDialog()
 {
   if (OnPrinterSetupDialog) {
-    OnPrinterSetupDialog(this);
+    if (!RaiseEvent(this, OnPrinterSetupDialog, this))
+      return;
     return;
   }
   UpdatePageSetup();
   if (OnPrinterSetupChanged)
-    OnPrinterSetupChanged(this);
+    RaiseEvent(this, OnPrinterSetupChanged, this);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "gridlib/printing/PrvFrmEh.h"
 #include "platform/gui/ComCtrlsRichEdit.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -158,33 +159,33 @@ void TBasePrintServiceComponentEh::PrintTo(TVirtualPrinter* VPrinter)
 void TBasePrintServiceComponentEh::StartPrint()
 {
   FPrinter->BeginDoc();
-  if (OnBeforePrint)
-    OnBeforePrint(this);
+  if (OnBeforePrint && !RaiseEvent(this, OnBeforePrint, this))
+    return;
   if (OnBeforePrintPage)
-    OnBeforePrintPage(this);
+    RaiseEvent(this, OnBeforePrintPage, this);
 }
 
 void TBasePrintServiceComponentEh::StartNewPage()
 {
-  if (OnAfterPrintPageContent)
-    OnAfterPrintPageContent(this);
+  if (OnAfterPrintPageContent && !RaiseEvent(this, OnAfterPrintPageContent, this))
+    return;
   RestorePageMapping();
-  if (OnAfterPrintPage)
-    OnAfterPrintPage(this);
+  if (OnAfterPrintPage && !RaiseEvent(this, OnAfterPrintPage, this))
+    return;
   FPrinter->NewPage();
   if (OnBeforePrintPage)
-    OnBeforePrintPage(this);
+    RaiseEvent(this, OnBeforePrintPage, this);
 }
 
 void TBasePrintServiceComponentEh::FinishPrint()
 {
-  if (OnAfterPrintPageContent)
-    OnAfterPrintPageContent(this);
+  if (OnAfterPrintPageContent && !RaiseEvent(this, OnAfterPrintPageContent, this))
+    return;
   RestorePageMapping();
-  if (OnAfterPrintPage)
-    OnAfterPrintPage(this);
-  if (OnAfterPrint)
-    OnAfterPrint(this);
+  if (OnAfterPrintPage && !RaiseEvent(this, OnAfterPrintPage, this))
+    return;
+  if (OnAfterPrint && !RaiseEvent(this, OnAfterPrint, this))
+    return;
   FPrinter->EndDoc();
 }
 
@@ -443,7 +444,7 @@ void TBaseGridPrintServiceEh::BeginPageContent()
   Canvas()->Brush()->SetColor(clWhite);
   FPageDrawenCells.clear();
   if (OnBeforePrintPageContent)
-    OnBeforePrintPageContent(this);
+    RaiseEvent(this, OnBeforePrintPageContent, this);
 }
 
 Integer TBaseGridPrintServiceEh::CountPages(const std::vector<Integer>& Sizes, Int64 PageLen)

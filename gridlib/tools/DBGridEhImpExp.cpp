@@ -21,6 +21,7 @@
 #include "platform/gui/Graphics.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -264,7 +265,8 @@ void TDBGridEhExport::WriteRecord(TColumnsEhList* ColumnsList)
     P->SetCheckboxState(Kind == ctCheckboxes ? Column->CheckboxState() : cbUnchecked);
     if (FDBGridEh->OnGetCellParams) {
       TColor Background = P->Background();
-      FDBGridEh->OnGetCellParams(FDBGridEh, Column, FCellFont.get(), Background, TGridDrawState());
+      if (!RaiseEvent(this, FDBGridEh->OnGetCellParams, FDBGridEh, Column, FCellFont.get(), Background, TGridDrawState()))
+        return;
       P->SetBackground(Background);
     }
     Column->GetColCellParams(false, P);
@@ -297,9 +299,9 @@ void TDBGridEhExport::WriteFooter(TColumnsEhList* ColumnsList, Integer FooterNo)
       Text = GetFooterValueText(FooterNo, I);
     else
       Text = FDBGridEh->GetFooterValue(FooterNo, Column);
-    if (FDBGridEh->OnGetFooterParams)
-      FDBGridEh->OnGetFooterParams(FDBGridEh, Column->Index(), FooterNo, Column, FFooterFont.get(), Background,
-                                   Alignment, TGridDrawState(), Text);
+    if (FDBGridEh->OnGetFooterParams && !RaiseEvent(this, FDBGridEh->OnGetFooterParams, FDBGridEh, Column->Index(), FooterNo, Column, FFooterFont.get(), Background,
+                                   Alignment, TGridDrawState(), Text))
+      return;
     WriteFooterCell(I, FooterNo, Text, Alignment, Background, FFooterFont.get(), Column);
   }
 }
@@ -665,8 +667,7 @@ void TDBGridEhImport::StoreWholeOrNone(TDataSet* DS, const std::function<void()>
   const TDataSetNotifyEvent OwnAfterPost = DS->AfterPost;
   DS->AfterPost = [&Posted, OwnAfterPost](TDataSet* D) {
     ++Posted;
-    if (OwnAfterPost)
-      OwnAfterPost(D);
+    RaiseEvent(D, OwnAfterPost, D);
   };
   ScopeExit Restore([&] { DS->AfterPost = OwnAfterPost; });
   try {

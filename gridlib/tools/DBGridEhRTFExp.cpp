@@ -4,6 +4,7 @@
 
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "platform/gui/Graphics.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -337,7 +338,8 @@ void TDBGridEhExportAsRTF::WriteRecord(TColumnsEhList* ColumnsList)
     TColor Shading = Column->Color();
     if (FDBGridEh->OnGetCellParams) {
       FShadingFont->Assign(Column->Font());
-      FDBGridEh->OnGetCellParams(FDBGridEh, Column, FShadingFont.get(), Shading, TGridDrawState());
+      if (!RaiseEvent(this, FDBGridEh->OnGetCellParams, FDBGridEh, Column, FShadingFont.get(), Shading, TGridDrawState()))
+        return;
     }
     WriteCellDefinition(I, Shading);
   }
@@ -368,8 +370,9 @@ void TDBGridEhExportAsRTF::WriteFooter(TColumnsEhList* ColumnsList, Integer Foot
       String Text = Footer->ValueType() == fvtSum || Footer->ValueType() == fvtCount
                       ? GetFooterValueText(FooterNo, I)
                       : FDBGridEh->GetFooterValue(FooterNo, Column);
-      FDBGridEh->OnGetFooterParams(FDBGridEh, Column->Index(), FooterNo, Column, FShadingFont.get(), Shading,
-                                   Alignment, TGridDrawState(), Text);
+      if (!RaiseEvent(this, FDBGridEh->OnGetFooterParams, FDBGridEh, Column->Index(), FooterNo, Column, FShadingFont.get(), Shading,
+                                   Alignment, TGridDrawState(), Text))
+        return;
     }
     WriteCellDefinition(I, Shading);
   }

@@ -5,6 +5,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "gridlib/memtable/MemTableEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SyncObjs.h"
 
@@ -115,7 +116,7 @@ void TSearchResultThread::Execute()
       FFoundCells = Sum;
       FGuiCalls->Queue([this] {
         if (FOnUpdateHitCount)
-          FOnUpdateHitCount(this);
+          RaiseEvent(TEventHolds(FOwner, FGrid, nullptr, nullptr), FOnUpdateHitCount, this);
       });
       Start = TCountClockEh::now();
     }
@@ -134,7 +135,7 @@ void TSearchResultThread::Execute()
   FFinished = true;
   FGuiCalls->Queue([this] {
     if (OnTerminate)
-      OnTerminate(this);
+      RaiseEvent(TEventHolds(FOwner, FGrid, nullptr, nullptr), OnTerminate, this);
   });
 }
 
@@ -300,8 +301,8 @@ void TDBGridSearchPanelControlEh::FindEditorUserChanged()
 {
   inherited::FindEditorUserChanged();
   TDBGridSearchPanelEh* Panel = SearchPanel();
-  if (Panel->OnSearchEditChange)
-    Panel->OnSearchEditChange(FGrid, FindEditor());
+  if (Panel->OnSearchEditChange && !RaiseEvent(this, Panel->OnSearchEditChange, FGrid, FindEditor()))
+    return;
   const String Text = FindEditor()->Text();
   Panel->SetSearchingTextDirect(Text);
   const bool Filter = Panel->FilterEnabled() && Panel->FilterOnTyping();
@@ -333,20 +334,17 @@ void TDBGridSearchPanelControlEh::MasterControlFindPrev() { SearchPanel()->FindP
 
 void TDBGridSearchPanelControlEh::MasterControlProcessFindEditorKeyDown(Word& Key, TShiftState Shift)
 {
-  if (SearchPanel()->OnSearchEditKeyDown)
-    SearchPanel()->OnSearchEditKeyDown(FGrid, FindEditor(), Key, Shift);
+  RaiseEvent(FGrid ? FGrid->EventHolds(this) : TEventHolds(this), SearchPanel()->OnSearchEditKeyDown, FGrid, FindEditor(), Key, Shift);
 }
 
 void TDBGridSearchPanelControlEh::ProcessMasterControlSearchPanelFindEditorKeyPress(QChar& Key)
 {
-  if (SearchPanel()->OnSearchEditKeyPress)
-    SearchPanel()->OnSearchEditKeyPress(FGrid, FindEditor(), Key);
+  RaiseEvent(FGrid ? FGrid->EventHolds(this) : TEventHolds(this), SearchPanel()->OnSearchEditKeyPress, FGrid, FindEditor(), Key);
 }
 
 void TDBGridSearchPanelControlEh::MasterControlProcessFindEditorKeyUp(Word& Key, TShiftState Shift)
 {
-  if (SearchPanel()->OnSearchEditKeyUp)
-    SearchPanel()->OnSearchEditKeyUp(FGrid, FindEditor(), Key, Shift);
+  RaiseEvent(FGrid ? FGrid->EventHolds(this) : TEventHolds(this), SearchPanel()->OnSearchEditKeyUp, FGrid, FindEditor(), Key, Shift);
 }
 
 void TDBGridSearchPanelControlEh::MasterControlRestartFind() { SearchPanel()->RestartFind(0); }

@@ -11,6 +11,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <cmath>
@@ -161,7 +162,8 @@ void TNavButtonEh::SetDisabledImages(TCustomImageList* Value)
 void TNavButtonEh::Paint()
 {
   if (FOnPaint) {
-    FOnPaint(this);
+    if (!RaiseEvent(this, FOnPaint, this))
+      return;
     return;
   }
   TCanvas* C = Canvas();

@@ -7,6 +7,7 @@
 #include "gridlib/foundation/TextValuesEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -451,7 +452,7 @@ void TCustomDBLookupComboboxEh::KeyValueChanged()
   if (FStyle == csDropDownListEh && HandleAllocated() && FFocused)
     SelectAll();
   if (OnKeyValueChanged)
-    OnKeyValueChanged(this);
+    RaiseEvent(this, OnKeyValueChanged, this);
 }
 
 void TCustomDBLookupComboboxEh::SetKeyValue(const Variant& Value)
@@ -741,8 +742,8 @@ void TCustomDBLookupComboboxEh::DropDown(TEditButtonEh* AEditButton)
     if (!Focused())
       return;
   }
-  if (OnDropDown)
-    OnDropDown(this);
+  if (OnDropDown && !RaiseEvent(this, OnDropDown, this))
+    return;
   TEditButtonEh* Button = AEditButton ? AEditButton : GetFirstDefaultActionEditButton();
   SetDroppedDownState(Button, Button ? GetEditButtonControlByEditButton(Button) : nullptr);
   TPopupDataGridBoxEh* Box = FDataList;
@@ -837,7 +838,7 @@ void TCustomDBLookupComboboxEh::CloseUp(bool Accept)
   if (FDropDownBox->ListSourceAutoFilter())
     RefilterDropDownBoxListSource(String());
   if (OnCloseUp)
-    OnCloseUp(this, Accept);
+    RaiseEvent(this, OnCloseUp, this, Accept);
 }
 
 void TCustomDBLookupComboboxEh::EditButtonDropDown(TEditButtonEh* EditButton, TEditButtonControlEh* EditButtonControl)
@@ -882,7 +883,8 @@ void TCustomDBLookupComboboxEh::UpdateData()
     const String Typed = Text();
     if (DS && !DS->Locate(FListField->FieldName(), Typed, {loCaseInsensitive})) {
       bool Recheck = false;
-      OnNotInList(this, Typed, Recheck);
+      if (!RaiseEvent(this, OnNotInList, this, Typed, Recheck))
+        return;
       DS = ListDataSet();
       if (Recheck && DS && FListField && LocateLookupTextEh(DS, FListField->FieldName(), Typed))
         ChangeKeyValue(CurrentListKey());

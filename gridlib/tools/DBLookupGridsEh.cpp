@@ -3,6 +3,7 @@
 #include "gridlib/tools/DBLookupGridsEh.h"
 
 #include "gridlib/foundation/GridPlatformEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -581,7 +582,7 @@ void TDBLookupGridEh::SelectKeyValue(const Variant& Value)
   UpdateActive();
   Invalidate();
   if (OnLookupClick)
-    OnLookupClick(this);
+    RaiseEvent(this, OnLookupClick, this);
 }
 
 void TDBLookupGridEh::SelectCurrent()
@@ -858,8 +859,8 @@ void TDBLookupGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     inherited::MouseDown(Button, Shift, X, Y);
     return;
   }
-  if (OnMouseDown)
-    OnMouseDown(this, Button, Shift, X, Y);
+  if (OnMouseDown && !RaiseEvent(this, OnMouseDown, this, Button, Shift, X, Y))
+    return;
   FSearchText.clear();
   if (!FPopup && CanFocus() && !Focused()) {
     SetFocus();
@@ -869,8 +870,8 @@ void TDBLookupGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   if (!CanModify())
     return;
   if (Shift.Contains(ssDouble) && FKeyRowVisible) {
-    if (OnDblClick)
-      OnDblClick(this);
+    if (OnDblClick && !RaiseEvent(this, OnDblClick, this))
+      return;
     return;
   }
   FTracking = true;
@@ -1117,7 +1118,7 @@ void TPopupInnerDataGridEh::KeyValueChanged()
 {
   inherited::KeyValueChanged();
   if (FUserKeyValueChanged && OnUserKeyValueChange)
-    OnUserKeyValueChange(this);
+    RaiseEvent(this, OnUserKeyValueChange, this);
 }
 
 void TPopupInnerDataGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
@@ -1161,7 +1162,8 @@ void TPopupInnerDataGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Inte
     return;
   FKeySelection = false;
   if (!ClientRect().Contains(TPoint(X, Y))) {
-    OnMouseCloseUp(this, false);
+    if (!RaiseEvent(this, OnMouseCloseUp, this, false))
+      return;
     return;
   }
   const TGridCoord Cell = MouseCoord(X, Y);
@@ -1171,7 +1173,7 @@ void TPopupInnerDataGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Inte
   Integer AreaRow = 0;
   const TCellAreaTypeEh Area = GetCellAreaType(std::max(Cell.X, 0), Cell.Y, AreaCol, AreaRow);
   if (Area.VertType == vctDataEh || (Area.VertType == vctSubTitleEh && SpecRowVisible()))
-    OnMouseCloseUp(this, true);
+    RaiseEvent(this, OnMouseCloseUp, this, true);
 }
 
 void TPopupInnerDataGridEh::WndProc(TMessage& Message)

@@ -4,6 +4,7 @@
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <memory>
@@ -52,7 +53,7 @@ TSearchPanelControlEh* TSearchPanelTextEditEh::SearchPanel() const
 void TSearchPanelTextEditEh::UpdateModified()
 {
   if (FOnUpdateModified)
-    FOnUpdateModified(this);
+    RaiseEvent(this, FOnUpdateModified, this);
 }
 
 void TSearchPanelTextEditEh::SetTextInternal(const String& Value)
@@ -209,7 +210,7 @@ void TNavFindButtonEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer
 {
   inherited::MouseDown(Button, Shift, X, Y);
   if (FOnPostMouseDown)
-    FOnPostMouseDown(this, Button, Shift, X, Y);
+    RaiseEvent(this, FOnPostMouseDown, this, Button, Shift, X, Y);
 }
 
 // Small line pictures in the style of the panel's image list.

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/System.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -117,4 +118,15 @@ bool RaiseEvent(const TEventHolds& Holds, const H& Handler, A&&... Args)
   const auto Kept = [](const THeldObject& Held, const TObject* Obj) { return !Obj || !Held.Gone(); };
   return Kept(Sender, Holds.Sender) && Kept(Grid, Holds.Grid) && Kept(Form, Holds.Form) &&
          Kept(DataSet, Holds.DataSet);
+}
+
+// RaiseEvent for a handler that answers (a count, a verdict, a list): its
+// answer goes to Answer; with no handler Answer is left as it is.
+template <class R, class H, class... A>
+bool RaiseEventAnswer(const TEventHolds& Holds, R& Answer, const H& Handler, A&&... Args)
+{
+  if (!Handler)
+    return true;
+  const std::function<void()> Call = [&] { Answer = Handler(std::forward<A>(Args)...); };
+  return RaiseEvent(Holds, Call);
 }

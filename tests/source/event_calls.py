@@ -6,7 +6,8 @@ its grid, the grid's form, the dataset) until the outermost call ends, so a
 delete of any of them meanwhile waits; a handler called any other way runs
 with nothing held, and what it frees is used after it.
 
-The check reads the folders below. A handler is a member registered as a
+The check reads the folders below; RaiseEventAnswer, for a handler that
+answers, is RaiseEvent too. A handler is a member registered as a
 published event (.Event("Name", &Class::Member)) or a member held as a
 handler (a std::function, a T...Event/Proc/Func/Callback/Handler, a function
 pointer). A call of one fails: by its name, through a copy or a reference in
@@ -22,9 +23,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import destructor_calls as dc  # noqa: E402
 
 # The folders whose events are raised only through RaiseEvent.
-CHECKED = ("platform/", "report/")
+CHECKED = ("platform/", "report/", "gridlib/")
 # The one way: its own body calls the handler it is given.
 RAISER = "RaiseEvent"
+# Its sibling for a handler whose answer the caller takes.
+RAISERS = r"\b(?:RaiseEvent|RaiseEventAnswer)\s*\("
 REGISTERED = re.compile(r"\.Event\(\s*\"\w+\"\s*,\s*&[\w:]+::(\w+)\s*\)")
 
 
@@ -45,7 +48,7 @@ def handler_names(files):
 def raiser_spans(src):
     """The text ranges of the raiser's argument lists."""
     spans = []
-    for m in re.finditer(r"\b%s\s*\(" % RAISER, src):
+    for m in re.finditer(RAISERS, src):
         k, depth = m.end(), 1
         while depth and k < len(src):
             depth += {"(": 1, ")": -1}.get(src[k], 0)
@@ -56,6 +59,15 @@ def raiser_spans(src):
 
 def inside(spans, at):
     return any(a <= at < b for a, b in spans)
+
+
+def close(src, at):
+    """Just past the parenthesis that closes the one opened just before at."""
+    depth = 1
+    while depth and at < len(src):
+        depth += {"(": 1, ")": -1}.get(src[at], 0)
+        at += 1
+    return at
 
 
 def calls(path, src, handlers):
@@ -77,6 +89,8 @@ def calls(path, src, handlers):
             continue
         if re.match(r"\s*\)", src[m.end():]):
             continue   # Name(): the getter of a handler kept elsewhere
+        if re.search(r"\)\s*(?:noexcept\s*)?:(?!:)[^;{}]*$", before) and re.match(r"\s*[,{]", src[close(src, m.end()):]):
+            continue   # a constructor's member initialiser
         out.append((line(m.start()), f"{m.group(1)} called directly"))
     # A handler given to std::invoke, std::apply or std::bind.
     for m in re.finditer(r"\bstd::(invoke|apply|bind)\s*\(\s*%s(%s)\b" % (member, names), src):
@@ -111,20 +125,35 @@ MUST_CATCH = {
     "a member's handler": "void TGrid::Paint() { Column->OnGetCellParams(this, Column, F, C, S); }",
     "a member pointer to a handler":
         "void TDataSet::Run(TDataSetNotifyEvent TDataSet::*Handler) { if (this->*Handler) (this->*Handler)(this); }",
+    "a copy in a local std::function":
+        "void TCustomDBGridEh::ColExit() { const std::function<void(TObject*)> Copy = OnColExit; if (Copy) Copy(this); }",
+    "a grid's direct call": "void TCustomDBGridEh::ColEnter() { if (OnColEnter) OnColEnter(this); }",
 }
-MAY_PASS = "void TColumnEh::Post() { RaiseEvent(EventHolds(this), OnUpdateData, this, T, V, U, D); }"
+MAY_PASS = ("void TColumnEh::Post() { RaiseEvent(EventHolds(this), OnUpdateData, this, T, V, U, D); }\n"
+            "bool TTreeListEh::Changing(N* Node) { bool A = true; RaiseEventAnswer(this, A, OnExpandedChanging, Node); "
+            "return A; }\n"
+            "TFreeWatchEh(Proc OnFreed) : TComponent(nullptr), FOnFreed(std::move(OnFreed)) {}")
 
 
-def check_itself(handlers):
+def check_itself(handlers, files):
     failed = []
-    for what, text in MUST_CATCH.items():
-        if not calls("sample", text, handlers):
-            failed.append(f"the check misses {what}")
+    # Every library's folder is checked; each way is tried in a source of
+    # every checked folder, and each folder holds sources the check reads.
+    for top in dc.SOURCE_DIRS:
+        if not checked(top + "/Sample.cpp"):
+            failed.append(f"the library {top}/ is not checked")
+    for folder in CHECKED:
+        sample = folder + "Sample.cpp"
+        if not checked(sample) or not any(checked(path) for path, _ in files if path.startswith(folder)):
+            failed.append(f"the check reads no source of {folder}")
+        for what, text in MUST_CATCH.items():
+            if not calls(sample, text, handlers):
+                failed.append(f"the check misses {what} in {folder}")
     if calls("sample", MAY_PASS, handlers):
         failed.append("the check fails a call through RaiseEvent")
     for f in failed:
         print(f)
-    print(f"{len(MUST_CATCH)} ways of calling a handler tried, {len(failed)} missed")
+    print(f"{len(MUST_CATCH)} ways of calling a handler tried in {len(CHECKED)} folders, {len(failed)} missed")
     return 1 if failed else 0
 
 
@@ -133,7 +162,7 @@ def main(argv):
     files = list(dc.sources(root))
     handlers = handler_names(files)
     if argv[1:] == ["--check-itself"]:
-        return check_itself(handlers)
+        return check_itself(handlers, files)
     extra = argv[1:]   # files given on the command line are read as checked ones
     for path in extra:
         with open(path, encoding="utf-8") as f:

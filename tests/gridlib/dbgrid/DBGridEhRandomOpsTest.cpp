@@ -341,7 +341,9 @@ const auto Makers = HandlerMakers<
   TOnCheckDrawRequiredStateEventEh, TRecordsViewTreeNodeExpandedEventEh, TRecordsViewTreeNodeExpandingEventEh,
   TDBGridEhDropDownBoxDBGridSimpleTextApplyFilterEh, TStartDragEvent, TTitleEhBtnClickEvent, TUDClickEvent,
   std::function<void(TCustomDBGridEh*, TColumnEh*, TStrings*, bool&)>,
-  std::function<void(TCustomDBGridEh*, TNavigateBtnEh, bool&)>>();
+  std::function<void(TCustomDBGridEh*, TNavigateBtnEh, bool&)>, TDBAxisGridCloseDropDownFormEventEh,
+  TDBAxisGridShowDropDownFormEventEh, TColCellUpdateDataEventEh, TDBGridEhDataGroupGetKeyValueEvent,
+  TDBGridEhDrawDataCellEvent, TDBGridEhFillSTFilterListValuesEvent, TDBGridEhIndicatorTitleMouseDownEvent>();
 
 // Every event the classes a run arms register, read from their
 // registrations: the grid's (its control's, its titles', its group rows'
@@ -1795,6 +1797,15 @@ TEST_F(DBGridEhRandomOpsTest, GridsSurviveAndStayTrueThroughRandomOperations)
     Seeds += std::to_string(FirstNew) + "-" + std::to_string(Seed - 1) + "/" + std::to_string(EveryEventOps);
   std::printf("random grid operations: %d seeds (%s), %d operations in %.1f s (budget %lld s)\n", int(Ran),
               Seeds.c_str(), int(Ops), double(Clock.elapsed()) / 1000, static_cast<long long>(Budget / 1000));
+}
+
+// The run can arm every event it may draw: a registered event whose type
+// has no handler maker would fail only the seeds that happen to draw it.
+TEST_F(DBGridEhRandomOpsTest, EveryRegisteredEventHasAHandlerTheRunCanMake)
+{
+  for (const auto& [Owner, P] : RegisteredEvents())
+    EXPECT_TRUE(Makers.count(std::type_index(P->EmptyHandler().type())))
+      << P->Name.toStdString() << " of " << P->EmptyHandler().type().name();
 }
 
 // A grid's default column moved moves its field in the table's list; a

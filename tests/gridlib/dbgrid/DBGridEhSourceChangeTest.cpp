@@ -1070,6 +1070,83 @@ TEST_F(DBGridEhSourceChangeTest, WhatAGroupEventsHandlerDoesIsNotUsedAfterIt)
       }
 }
 
+// A plain delete of the form, from a handler of an event of a grid on it (a
+// cell's paint, a key, a group footer's value as the table posts), waits
+// for the end of that event, as a delete of the grid does: the grid goes on
+// over a form that is still there, and both are gone once the event is
+// over (the form was freed at once, under the grid that went on).
+TEST_F(DBGridEhSourceChangeTest, AFormDeletedInAGridsEventGoesOnceTheEventEnds)
+{
+  enum TWhere { CellParams, KeyDown, FooterValue };
+  const std::pair<const char*, TWhere> Wheres[] = {
+    {"cell params", CellParams}, {"key down", KeyDown}, {"group footer value as the table posts", FooterValue}};
+  for (const auto& [WhereName, Where] : Wheres) {
+    SCOPED_TRACE(WhereName);
+    A = NewTable(1, 9);
+    std::vector<String> Faults;
+    Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+    ShowGrids(1, true, true);
+    TDBGridEh* G = Grids[0];
+    G->DataGrouping()->Footers()->GetFooter(0)->ColumnItem(2)->SetValueType(gfvSumEh);
+    G->HandleNeeded();
+    const QPointer<QWidget> FormWindow = Form->Widget();
+    const QPointer<QWidget> GridWindow = G->Widget();
+    // Compared only, never read: the screen lists a form until it is freed.
+    const TCustomForm* const FormAddress = Form;
+    const auto Listed = [&] {
+      for (Integer I = 0; I < Screen->FormCount(); ++I)
+        if (Screen->Forms(I) == FormAddress)
+          return true;
+      return false;
+    };
+    bool Done = false, KeptInTheEvent = false;
+    const auto Act = [&] {
+      if (std::exchange(Done, true))
+        return;
+      Grids.clear();
+      delete std::exchange(Form, nullptr);
+      KeptInTheEvent = Listed() && !FormWindow.isNull() && !GridWindow.isNull();
+    };
+    switch (Where) {
+    case CellParams: G->OnGetCellParams = [&](TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) { Act(); }; break;
+    case KeyDown: G->OnKeyDown = [&](TObject*, Word&, TShiftState) { Act(); }; break;
+    case FooterValue:
+      G->OnDataGroupFooterFinalizeValue = [&](TCustomDBGridEh*, TColumnEh*, TGridDataGroupFooterEh*,
+                                              TGridDataGroupFooterColumnItemEh*, Variant&, bool&) { Act(); };
+      break;
+    }
+    try {
+      if (Where == CellParams) {
+        G->Invalidate();
+        G->Repaint();
+      } else if (Where == KeyDown) {
+        G->SetFocus();
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(GridWindow, &Press);
+      } else {
+        A->First();
+        A->Edit();
+        A->FieldByName(S("n_qty"))->SetAsInteger(40);
+        A->Post();
+      }
+    } catch (const Exception& E) {
+      Faults.push_back(E.Message());
+    }
+    Application->ProcessMessages();
+    // A post made outside any event loop frees the windows the toolkit's
+    // way, later: the loop this test has none of would take them now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Done);
+    EXPECT_TRUE(KeptInTheEvent) << "the form and its grid wait for the end of the event";
+    EXPECT_FALSE(Listed()) << "the form is freed once the event is over";
+    EXPECT_TRUE(FormWindow.isNull()) << "the form's window is gone once the event is over";
+    EXPECT_TRUE(GridWindow.isNull()) << "its grid with it";
+    EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+    Source->SetDataSet(nullptr);
+    Application->OnException = nullptr;
+  }
+}
+
 namespace {
 
 // Every event a dataset declares as a TDataSetNotifyEvent, by name: the
