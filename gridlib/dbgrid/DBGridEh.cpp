@@ -1865,6 +1865,7 @@ void TCustomDBGridEh::LinkActive(bool Value)
   FSelecting = false;
   StopInplaceSearch();
   CheckSearchFilterDataSet();
+  CheckSTFilterDataSet();
   UpdateScrollBars();
   if (!ComponentState().Contains(csLoading))
     UpdateSumListDataSet();
