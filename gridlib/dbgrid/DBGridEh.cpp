@@ -1864,6 +1864,7 @@ void TCustomDBGridEh::LinkActive(bool Value)
   FSelecting = false;
   StopInplaceSearch();
   CheckSearchFilterDataSet();
+  CheckSTFilterDataSet();
   UpdateScrollBars();
   if (!ComponentState().Contains(csLoading))
     UpdateSumListDataSet();

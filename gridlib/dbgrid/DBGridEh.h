@@ -810,6 +810,8 @@ public:
   Integer FSTFilterApplyCount = 0;
   // Lets go of what the grid laid on its dataset.
   void ReleaseSTFilterDataSet();
+  // A dataset the grid no longer shows keeps none of its conditions.
+  void CheckSTFilterDataSet();
   // The standard command items and distinct values, whoever asks.
   void StandardFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items, bool AddEmpties,
                                              bool AddNotEmpties);

@@ -17,6 +17,7 @@
 using namespace dbgridfilterrow;
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -783,9 +784,12 @@ public:
     auto* DS = dynamic_cast<TCustomADODataSet*>(DataSet);
     if (!DS)
       return;
+    if (Grid->FSTFilteredDataSet != DS)
+      Grid->ReleaseSTFilterDataSet();
     const auto Filter = TSTGridRecordFilterEh::FromGrid(Grid);
     DS->SetExtraRecordFilter(Grid, Filter->Empty() ? TFilterRecordEvent() : RecordFilterProc(Filter));
     Grid->FSTFilteredDataSet = Filter->Empty() ? nullptr : DS;
+    DS->FreeNotification(Grid);
   }
 };
 
@@ -797,7 +801,7 @@ void ApplyGridSTFilterToMemTableEh(TCustomDBGridEh* Grid, TCustomMemTableEh* Tab
 {
   IMemTableEh* MT = Table;
   if (Grid->FSTFilteredDataSet != Table)
-    Grid->FSTFilterItem = nullptr;   // a mark on another table
+    Grid->ReleaseSTFilterDataSet();   // its mark on another dataset goes with it
   const auto Filter = TSTGridRecordFilterEh::FromGrid(Grid);
   if (Filter->Empty()) {
     if (Grid->FSTFilterItem)
@@ -810,19 +814,31 @@ void ApplyGridSTFilterToMemTableEh(TCustomDBGridEh* Grid, TCustomMemTableEh* Tab
   if (!Grid->FSTFilterItem || !MT->UpdateExtraFilter(Grid->FSTFilterItem, String(), Proc, false))
     Grid->FSTFilterItem = MT->AddExtraFilter(String(), Proc);
   Grid->FSTFilteredDataSet = Table;
+  Table->FreeNotification(Grid);
 }
 
+// The grid hears of the filtered dataset's free, so the dataset it names is
+// there, whichever the grid shows now; one on its way out takes its filters.
 void TCustomDBGridEh::ReleaseSTFilterDataSet()
 {
-  TDataSet* DS = FSTFilteredDataSet;
-  FSTFilteredDataSet = nullptr;
-  if (!DS || DataLink()->DataSet() != DS)
+  TDataSet* DS = std::exchange(FSTFilteredDataSet, nullptr);
+  TMemTableFilterItemEh* Item = std::exchange(FSTFilterItem, nullptr);
+  if (!DS || DS->ComponentState().Contains(csDestroying))
     return;
   if (auto* ADO = dynamic_cast<TCustomADODataSet*>(DS))
     ADO->SetExtraRecordFilter(this, nullptr);
-  else if (auto* MT = dynamic_cast<TCustomMemTableEh*>(DS); MT && FSTFilterItem)
-    static_cast<IMemTableEh*>(MT)->RemoveExtraFilter(FSTFilterItem);
-  FSTFilterItem = nullptr;
+  else if (auto* MT = dynamic_cast<TCustomMemTableEh*>(DS); MT && Item)
+    static_cast<IMemTableEh*>(MT)->RemoveExtraFilter(Item);
+}
+
+void TCustomDBGridEh::CheckSTFilterDataSet()
+{
+  // A link going inactive while its dataset stays open is let go of it: the
+  // source takes another dataset or none, or the grid another source.
+  TDataSet* Shown = DataLink()->DataSet();
+  const bool LetGo = !DataLink()->Active() && Shown && Shown->Active();
+  if (FSTFilteredDataSet && (FSTFilteredDataSet != Shown || LetGo))
+    ReleaseSTFilterDataSet();
 }
 
 // ---------------------------------------------------------------------------

@@ -218,6 +218,10 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
   if (FSearchPanelControl && AComponent == FSearchPanelControl->PanelControl())
     FSearchPanelControl = nullptr;
   SearchPanelComponentRemoved(AComponent);
+  if (AComponent == FSTFilteredDataSet) {
+    FSTFilteredDataSet = nullptr;
+    FSTFilterItem = nullptr;
+  }
   PanelsComponentGone(AComponent);
   if (FSumList)
     FSumList->DataSetGone(AComponent);

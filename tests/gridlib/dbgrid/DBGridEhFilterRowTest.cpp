@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,77 @@ std::vector<Integer> Ids(TDataSet* DS)
   DS->GotoBookmark(Mark);
   DS->EnableControls();
   return R;
+}
+
+// The ways a grid stops showing the dataset its filter row filters.
+enum class TLeaving { SourceSwitched, SourceEmptied, GridGivenAnotherSource, GridGivenNoSource, GridFreed,
+                      AnotherDatasetFiltered };
+struct LeavingCase {
+  TLeaving How;
+  const char* Name;
+};
+const LeavingCase LeavingCases[] = {
+  {TLeaving::SourceSwitched, "the source shows another dataset"},
+  {TLeaving::SourceEmptied, "the source shows none"},
+  {TLeaving::GridGivenAnotherSource, "the grid takes another source"},
+  {TLeaving::GridGivenNoSource, "the grid takes no source"},
+  {TLeaving::GridFreed, "the grid freed after the source showed another dataset"},
+  {TLeaving::AnotherDatasetFiltered, "the grid filters another dataset"},
+};
+
+// The grid's filter row holds Text on its data column Col, applied.
+void SetGridCondition(TDBGridEh* Grid, Integer Col, const char* Text)
+{
+  Grid->StartFilterEdit(Col);
+  Grid->FilterEdit()->SetText(QString::fromUtf8(Text));
+  gui_test::Key(Grid->FilterEdit(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  Application->ProcessMessages();
+}
+
+// Grid, filtering the dataset of Source by "> 20" on column 1, stops
+// showing it; Other (another dataset with the same rows) stays. Grid is
+// null when the way frees it.
+void LeaveTheFilteredDataset(TLeaving How, TDBGridEh*& Grid, TDataSource* Source, TDataSet* Other)
+{
+  TDataSource* OtherSource = new TDataSource(Grid->Owner());
+  OtherSource->SetDataSet(Other);
+  switch (How) {
+  case TLeaving::SourceSwitched: Source->SetDataSet(Other); break;
+  case TLeaving::SourceEmptied: Source->SetDataSet(nullptr); break;
+  case TLeaving::GridGivenAnotherSource: Grid->SetDataSource(OtherSource); break;
+  case TLeaving::GridGivenNoSource: Grid->SetDataSource(nullptr); break;
+  case TLeaving::GridFreed:
+    Source->SetDataSet(Other);
+    delete std::exchange(Grid, nullptr);
+    break;
+  case TLeaving::AnotherDatasetFiltered:
+    Source->SetDataSet(Other);
+    SetGridCondition(Grid, 1, "< 10");
+    break;
+  }
+  Application->ProcessMessages();
+}
+
+// After LeaveTheFilteredDataset: Filtered shows every row, Other only the
+// rows of a condition the grid laid on it; a grid still there filters
+// Filtered again once it shows it and applies its filter, and leaves Other.
+void ExpectNoConditionLeftAndFilteringOnReturn(TLeaving How, TDBGridEh* Grid, TDataSource* Source,
+                                               TDataSet* Filtered, TDataSet* Other)
+{
+  const std::vector<Integer> All{1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<Integer> Under10{3, 4, 5, 6, 7};
+  EXPECT_EQ(Ids(Filtered), All);
+  EXPECT_EQ(Ids(Other), How == TLeaving::AnotherDatasetFiltered ? Under10 : All);
+  if (!Grid)
+    return;
+  Grid->SetDataSource(Source);
+  Source->SetDataSet(Filtered);
+  Grid->ApplyFilter();
+  EXPECT_EQ(Ids(Filtered), How == TLeaving::AnotherDatasetFiltered ? Under10 : std::vector<Integer>{2});
+  EXPECT_EQ(Ids(Other), All);
+  Grid->ClearFilter();
+  Grid->ApplyFilter();
+  EXPECT_EQ(Ids(Filtered), All);
 }
 
 // Where the application's own filter stands.
@@ -222,6 +294,29 @@ TEST_F(DBGridEhFilterRowTest, FreedWhileFilteringGivesTheRowsBackEvenIfTheQueryR
   Parts->AfterScroll = nullptr;
   EXPECT_EQ(Exceptions, std::vector<String>{QStringLiteral("запрос занят")});
   EXPECT_EQ(Ids(Parts), (std::vector<Integer>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// A query the grid no longer shows keeps none of the filter row's
+// conditions, however the grid left it (the rows stayed hidden, out of any
+// grid's sight), and the grid filters it again once back.
+TEST_F(DBGridEhFilterRowTest, AQueryTheGridNoLongerShowsKeepsNoneOfItsConditions)
+{
+  for (const LeavingCase& C : LeavingCases) {
+    SCOPED_TRACE(C.Name);
+    ShowQueryGrid();
+    auto* Other = new TADOQuery(Form);
+    Other->SetConnection(Db.get());
+    Other->SQL()->SetText(Parts->SQL()->Text());
+    Other->Open();
+    TDataSource* Source = Grid->DataSource();
+    SetGridCondition(Grid, 1, "> 20");
+    ASSERT_EQ(Ids(Parts), std::vector<Integer>{2});
+    LeaveTheFilteredDataset(C.How, Grid, Source, Other);
+    ExpectNoConditionLeftAndFilteringOnReturn(C.How, Grid, Source, Parts, Other);
+    EXPECT_TRUE(Exceptions.empty()) << Exceptions.front().toStdString();
+    delete std::exchange(Form, nullptr);
+    Grid = nullptr;
+  }
 }
 
 TEST_F(DBGridEhFilterRowTest, AnUnparsableTextLeavesTheConditionInForce)
@@ -618,9 +713,10 @@ protected:
     DBGridFormTest::TearDown();
     Source.reset();
   }
-  void MakeTable()
+  void MakeTable() { Table = NewPartsTable(); }
+  static std::unique_ptr<TMemTableEh> NewPartsTable()
   {
-    Table = std::make_unique<TMemTableEh>(nullptr);
+    auto Table = std::make_unique<TMemTableEh>(nullptr);
     Table->FieldDefs()->Add(S("id"), ftInteger);
     Table->FieldDefs()->Add(S("s_name"), ftWideString, 40);
     Table->FieldDefs()->Add(S("n_qty"), ftFloat);
@@ -636,6 +732,7 @@ protected:
       Table->Post();
     }
     Table->First();
+    return Table;
   }
   void ShowGrid()
   {
@@ -707,6 +804,27 @@ TEST_F(DBGridEhFilterRowMemTableTest, TypedConditionsFilterTheTableAndClearingRe
   Grid->ClearFilter();
   Grid->ApplyFilter();
   EXPECT_EQ(Ids(Table.get()), (std::vector<Integer>{1, 3, 4, 5, 6, 7, 8}));
+}
+
+// The same for a memory table: a table the grid no longer shows keeps none
+// of the filter row's conditions (a table read by need through a driver
+// showed 3 rows of the server's 30 after its grid had moved on).
+TEST_F(DBGridEhFilterRowMemTableTest, ATableTheGridNoLongerShowsKeepsNoneOfItsConditions)
+{
+  for (const LeavingCase& C : LeavingCases) {
+    SCOPED_TRACE(C.Name);
+    MakeTable();
+    const std::unique_ptr<TMemTableEh> Other = NewPartsTable();
+    ShowGrid();
+    SetGridCondition(Grid, 1, "> 20");
+    ASSERT_EQ(Ids(Table.get()), std::vector<Integer>{2});
+    LeaveTheFilteredDataset(C.How, Grid, Source.get(), Other.get());
+    ExpectNoConditionLeftAndFilteringOnReturn(C.How, Grid, Source.get(), Table.get(), Other.get());
+    Source->SetDataSet(nullptr);
+    delete std::exchange(Form, nullptr);
+    Grid = nullptr;
+    Table.reset();
+  }
 }
 
 // The filter editor sits on its own cell whatever scrolls the columns

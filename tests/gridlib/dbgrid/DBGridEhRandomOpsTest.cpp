@@ -96,7 +96,8 @@ const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {2
                                  {18, EventOps}, {23, EventOps}, {36, EventOps}, {38, EventOps}, {44, EventOps},
                                  {5002, EventOps}, {6004, EventOps}, {6023, EventOps}, {6030, EventOps},
                                  {6085, EventOps}, {7168, EventOps}, {7266, EventOps},
-                                 {7474, EventOps}, {30012, EventOps}, {30105, EventOps}, {40071, EventOps}};
+                                 {7474, EventOps}, {30012, EventOps}, {30105, EventOps}, {40071, EventOps},
+                                 {30095, EveryEventOps}, {51004, EveryEventOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters, NaN or an infinity; with Inexact also tenths, thirds
@@ -255,7 +256,10 @@ TRecount Recount(TDataSet* T)
   if (!T || !T->Active() || T->State() != dsBrowse)
     return R;
   R.Counted = true;
-  R.Whole = !T->Filtered() && !T->HasExtraRecordFilter();
+  // A grid's filter row filters a memory table through its extra filters.
+  auto* Memory = dynamic_cast<TMemTableEh*>(T);
+  R.Whole = !T->Filtered() && !T->HasExtraRecordFilter() &&
+            !(Memory && Memory->ExtraFilters()->ActiveFilterCount() > 0);
   const TBookmark At = T->IsEmpty() ? TBookmark() : T->GetBookmark();
   T->DisableControls();
   for (T->First(); !T->Eof(); T->Next()) {
@@ -279,7 +283,6 @@ TRecount Recount(TDataSet* T)
     if (!R.Rows.emplace(Id, ValuesOf(T)).second)
       R.Twice.push_back(Id);
   }
-  auto* Memory = dynamic_cast<TMemTableEh*>(T);
   if (!At.isEmpty() && (Memory ? Memory->BookmarkInVisibleView(At) : T->BookmarkValid(At)))
     T->GotoBookmark(At);
   T->EnableControls();
@@ -1133,6 +1136,25 @@ private:
     }
   }
 
+  // A dataset no grid shows keeps none of a grid's filters (a table read by
+  // need showed 3 rows of 30, filtered by a grid gone to another table).
+  void CheckNoGridFilterLeft()
+  {
+    const auto Kept = [](TDataSet* D) {
+      auto* Memory = dynamic_cast<TMemTableEh*>(D);
+      return Memory ? Memory->ExtraFilters()->ActiveFilterCount() > 0 : D->HasExtraRecordFilter();
+    };
+    const std::pair<TDataSet*, const char*> Datasets[] = {{Tables[0].get(), "table 0"},
+                                                          {Tables[1].get(), "table 1"},
+                                                          {Query.get(), "the query"},
+                                                          {Driven.get(), "the driven table"}};
+    for (const auto& [D, Name] : Datasets)
+      if (D && D != Source->DataSet() && Kept(D)) {
+        OpFaults.push_back(std::string(Name) + ", which no grid shows, keeps a grid's filter");
+        return;
+      }
+  }
+
   // The server holds what the writes reported, and a dataset read since the
   // last write of anyone else shows exactly that.
   void CheckServer()
@@ -1545,6 +1567,8 @@ private:
       Log << "(refused: " << Refusals[0] << ") ";
       Refusals.clear();
     }
+    if (OpFaults.empty())
+      CheckNoGridFilterLeft();
     if (Ops > AllOps && Faults.empty() && OpFaults.empty())
       CheckServer();
     if (!Faults.empty()) {
