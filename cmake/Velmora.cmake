@@ -41,6 +41,39 @@ if(VELMORA_SANITIZE)
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 endif()
 
+# A sanitized program runs several times slower, and one that starts itself
+# again pays the sanitizer's start each time: every test's time limit is
+# scaled, so that a limit still tells a hang from a slow run.
+set(VELMORA_TIMEOUT_SCALE 1)
+if(VELMORA_SANITIZE OR VELMORA_SANITIZE_THREAD)
+  set(VELMORA_TIMEOUT_SCALE 4)
+endif()
+
+# velmora_scale_time_limits(): at the end of the current folder, the time
+# limit of each of its tests is scaled (a folder's tests are seen only from
+# the folder itself). velmora_test calls it; a folder that adds tests of its
+# own, run by the sanitized programs, calls it once (the source checks run
+# no program of ours).
+function(velmora_scale_time_limits)
+  get_property(scheduled DIRECTORY PROPERTY VELMORA_TIME_LIMITS_SCALED)
+  if(VELMORA_TIMEOUT_SCALE EQUAL 1 OR scheduled)
+    return()
+  endif()
+  set_property(DIRECTORY PROPERTY VELMORA_TIME_LIMITS_SCALED ON)
+  cmake_language(DEFER CALL _velmora_scale_folder_time_limits)
+endfunction()
+
+function(_velmora_scale_folder_time_limits)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} TIMEOUT limit)
+    if(limit)
+      math(EXPR limit "${limit} * ${VELMORA_TIMEOUT_SCALE}")
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${limit})
+    endif()
+  endforeach()
+endfunction()
+
 # The tree under ThreadSanitizer (not together with the option above): a data
 # race ends the test that ran into it.
 if(VELMORA_SANITIZE_THREAD)
@@ -263,4 +296,5 @@ function(velmora_test target)
                                               RESOURCE_LOCK pgdatabase)
   endif()
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+  velmora_scale_time_limits()
 endfunction()
