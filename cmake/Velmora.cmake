@@ -46,7 +46,7 @@ endif()
 # scaled, so that a limit still tells a hang from a slow run.
 set(VELMORA_TIMEOUT_SCALE 1)
 if(VELMORA_SANITIZE OR VELMORA_SANITIZE_THREAD)
-  set(VELMORA_TIMEOUT_SCALE 4)
+  set(VELMORA_TIMEOUT_SCALE 8)
 endif()
 
 # velmora_scale_time_limits(): at the end of the current folder, the time
