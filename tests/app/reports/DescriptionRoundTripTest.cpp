@@ -219,69 +219,83 @@ std::pair<TObject*, const TPropInfo*> PublishedAt(TComponent* Root, const String
   return {nullptr, nullptr};
 }
 
-// A text value as a description spells it ('Ab'#1090'c' + ...), read.
-String DecodedText(const String& Spelled)
-{
-  String Text;
-  for (qsizetype I = 0; I < Spelled.size();) {
-    const QChar C = Spelled[I];
-    if (C == QLatin1Char('\'')) {
-      for (++I; I < Spelled.size(); ++I) {
-        if (Spelled[I] != QLatin1Char('\''))
-          Text += Spelled[I];
-        else if (I + 1 < Spelled.size() && Spelled[I + 1] == QLatin1Char('\''))
-          Text += Spelled[++I];
-        else
-          break;
-      }
-      ++I;
-    } else if (C == QLatin1Char('#')) {
-      qsizetype J = I + 1;
-      while (J < Spelled.size() && Spelled[J].isDigit())
-        ++J;
-      Text += QChar(char16_t(Spelled.mid(I + 1, J - I - 1).toUInt()));
-      I = J;
-    } else {
-      ++I;   // the blanks and pluses that join the pieces
-    }
-  }
-  return Text;
-}
-
-// The value a file's spelling gives P, as Spelled() shows what an instance
-// holds; empty for a kind this comparison leaves to the instances' own
-// (objects, handlers, variants).
-std::optional<String> FileValue(const TPropInfo* P, const String& Text)
+// The value the platform's reader reads for P at the reader's place, in P's
+// kind and spelled as Spelled() shows what an instance holds; none for a kind
+// this comparison leaves to the instances' own (objects, handlers, variants),
+// whose value is passed over.
+std::optional<String> ReadFileValue(TReader& Reader, const TPropInfo* P)
 {
   const TEnumInfo* Enum = P->EnumType ? P->EnumType() : nullptr;
   switch (P->Kind) {
   case TPropKind::Integer:
   case TPropKind::Int64: {
+    if (Reader.NextValue() != vaIdent)
+      return QString::number(Reader.ReadInt64());
+    const String Ident = Reader.ReadIdent();
     Int64 Value = 0;
-    bool Read = P->IdentToInt && P->IdentToInt(Text, Value);
-    if (!Read && Text.startsWith(QLatin1Char('$')))
-      Value = Text.mid(1).toLongLong(&Read, 16);
-    else if (!Read)
-      Value = Text.toLongLong(&Read);
-    return Read ? QString::number(Value) : QStringLiteral("<unread %1>").arg(Text);
+    if (!P->IdentToInt || !P->IdentToInt(Ident, Value))
+      return QStringLiteral("<unread %1>").arg(Ident);
+    return QString::number(Value);
   }
-  case TPropKind::Boolean:
-    return QString::number(Text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ? 1 : 0);
-  case TPropKind::Enumeration: return QString::number(GetEnumValue(Enum, Text));
+  case TPropKind::Boolean: return QString::number(Reader.ReadBoolean() ? 1 : 0);
+  case TPropKind::Enumeration: return QString::number(GetEnumValue(Enum, Reader.ReadIdent()));
   case TPropKind::Set: {
+    Reader.CheckValue(vaSet);
     Int64 Bits = 0;
-    for (const String& Name : Text.mid(1, Text.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-      const int Bit = GetEnumValue(Enum, Name.trimmed());
-      if (Bit < 0)
-        return QStringLiteral("<unread %1>").arg(Text);
-      Bits |= Int64(1) << Bit;
+    String Unread;
+    for (String Name = Reader.ReadStr(); !Name.isEmpty(); Name = Reader.ReadStr()) {
+      if (const int Bit = GetEnumValue(Enum, Name); Bit >= 0 && Bit < 64)
+        Bits |= Int64(1) << Bit;
+      else
+        Unread = Name;
     }
-    return QString::number(Bits);
+    return Unread.isEmpty() ? QString::number(Bits) : QStringLiteral("<unread %1>").arg(Unread);
   }
-  case TPropKind::Float: return QString::number(Text.toDouble(), 'g', 17);
-  case TPropKind::String: return QLatin1Char('\'') + DecodedText(Text) + QLatin1Char('\'');
-  default: return std::nullopt;
+  case TPropKind::Float: return QString::number(Reader.ReadFloat(), 'g', 17);
+  case TPropKind::String: return QLatin1Char('\'') + Reader.ReadString() + QLatin1Char('\'');
+  default: Reader.SkipValue(); return std::nullopt;
   }
+}
+
+// The properties of one component of a description and then its children,
+// the prefix first, as the platform's reader reads them: each value Root's
+// component holds in a published property, by path ("Form1.Panel1|Font.Name").
+void ReadPublishedValues(TReader& Reader, TComponent* Root, QStringList Objects, QHash<String, String>& Values)
+{
+  TFilerFlags Flags;
+  Integer ChildPos = 0;
+  Reader.ReadPrefix(Flags, ChildPos);
+  Reader.ReadStr();   // the class
+  Objects << Reader.ReadStr();
+  while (!Reader.EndOfList()) {
+    const String Key = Objects.join(QLatin1Char('.')) + QLatin1Char('|') + Reader.ReadStr();
+    const TPropInfo* Prop = PublishedAt(Root, Key).second;
+    if (!Prop) {
+      Reader.SkipValue();
+      continue;
+    }
+    if (const std::optional<String> Value = ReadFileValue(Reader, Prop))
+      Values.insert(Key, *Value);
+  }
+  Reader.ReadListEnd();
+  while (!Reader.EndOfList())
+    ReadPublishedValues(Reader, Root, Objects, Values);
+  Reader.ReadListEnd();
+}
+
+// The values a description's text gives the published properties of Root
+// (read from it), read alone from the file by the platform's own reader.
+QHash<String, String> PublishedFileValues(const String& Text, TComponent* Root)
+{
+  TStringStream In(Text);
+  TMemoryStream Binary;
+  ObjectTextToBinary(&In, &Binary);
+  Binary.SetPosition(0);
+  TReader Reader(&Binary);
+  Reader.ReadSignature();
+  QHash<String, String> Values;
+  ReadPublishedValues(Reader, Root, {}, Values);
+  return Values;
 }
 
 // Whether what Holder holds for P agrees with Given, the value the file at
@@ -393,15 +407,17 @@ TEST_F(DescriptionRoundTrip, EveryFormAndReportOfTheClientKeepsItsValues)
 
     const QHash<String, String> FromFile = ValuesByPath(Canonical(D.Text));
     const QHash<String, String> FromWrite = ValuesByPath(Written);
+    const QHash<String, String> Given = PublishedFileValues(D.Text, First.get());
     QStringList Lost;
+    for (auto It = Given.cbegin(); It != Given.cend(); ++It) {
+      const auto [Holder, Prop] = PublishedAt(First.get(), It.key());
+      if (!HoldsFileValue(Holder, Prop, It.value(), It.key(), FromFile))
+        Lost << It.key() + QStringLiteral(": the file gives ") + It.value().left(60) + QStringLiteral(", read ") +
+                  Spelled(Holder, Prop).left(60);
+    }
     for (auto It = FromFile.cbegin(); It != FromFile.cend(); ++It) {
-      if (const auto [Holder, Prop] = PublishedAt(First.get(), It.key()); Prop) {
-        const std::optional<String> Given = FileValue(Prop, It.value());
-        if (Given && !HoldsFileValue(Holder, Prop, *Given, It.key(), FromFile))
-          Lost << It.key() + QStringLiteral(": the file gives ") + It.value().left(60) + QStringLiteral(", read ") +
-                    Spelled(Holder, Prop).left(60);
+      if (PublishedAt(First.get(), It.key()).second)
         continue;
-      }
       if (!FromWrite.contains(It.key()))
         Lost << It.key() + QStringLiteral(": not written");
       else if (FromWrite.value(It.key()) != It.value())
