@@ -13,7 +13,9 @@
 
 #include <malloc.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -1004,6 +1006,20 @@ TEST_P(DataSetTest, OwnInsertUpdateDeleteRunInATransactionOfTheirOwn)
   EXPECT_EQ(Told, Expected);
 }
 
+// What a write with the link cut was told: "unknown" (the COMMIT went
+// out), "lost" (nothing written) or "written".
+static std::string WriteOutcome(const std::function<void()>& Write)
+{
+  try {
+    Write();
+  } catch (const ECommitOutcomeUnknown&) {
+    return "unknown";
+  } catch (const EConnectionLost&) {
+    return "lost";
+  }
+  return "written";
+}
+
 // A dataset's own insert, update and delete with the link cut: after the
 // statement ran and before COMMIT, nothing is written and the record stays
 // to be posted again (then once); after COMMIT went out, the outcome is
@@ -1022,22 +1038,12 @@ TEST_P(DataSetTest, OwnWritesWithTheLinkCutAreToldTruly)
   auto Count = [&](const char* Where) {
     return Check.Scalar(std::string("select count(*) from dt_items where ") + Where).value_or("?");
   };
-  auto Lost = [&](const std::function<void()>& Write) {
-    try {
-      Write();
-    } catch (const ECommitOutcomeUnknown&) {
-      return std::string("unknown");
-    } catch (const EConnectionLost&) {
-      return std::string("lost");
-    }
-    return std::string("written");
-  };
 
   // Insert.
   T->Append();
   T->FieldByName(QStringLiteral("s_caption"))->SetAsString(QStringLiteral("Резка"));
   Relay.CutAfterNextWrite();
-  EXPECT_EQ(Lost([&] { T->Post(); }), "lost");
+  EXPECT_EQ(WriteOutcome([&] { T->Post(); }), "lost");
   EXPECT_TRUE(Relay.Cut());
   EXPECT_EQ(Count("s_caption = 'Резка'"), "0") << "written while told it was not";
   EXPECT_EQ(T->State(), dsInsert) << "what was typed is kept";
@@ -1046,7 +1052,7 @@ TEST_P(DataSetTest, OwnWritesWithTheLinkCutAreToldTruly)
   T->Append();
   T->FieldByName(QStringLiteral("s_caption"))->SetAsString(QStringLiteral("Гибка"));
   Relay.CutAtNextCommit();
-  EXPECT_EQ(Lost([&] { T->Post(); }), "unknown");
+  EXPECT_EQ(WriteOutcome([&] { T->Post(); }), "unknown");
   EXPECT_TRUE(Relay.Cut());
   EXPECT_EQ(T->State(), dsBrowse) << "left to be posted again";
   EXPECT_EQ(Count("s_caption = 'Гибка'"), "1");
@@ -1058,12 +1064,12 @@ TEST_P(DataSetTest, OwnWritesWithTheLinkCutAreToldTruly)
   T->Edit();
   T->FieldByName(QStringLiteral("qty"))->SetAsInteger(40);
   Relay.CutAfterNextWrite();
-  EXPECT_EQ(Lost([&] { T->Post(); }), "lost");
+  EXPECT_EQ(WriteOutcome([&] { T->Post(); }), "lost");
   EXPECT_EQ(Count("id = 1 and qty = 40"), "0");
   EXPECT_EQ(T->State(), dsEdit);
   T->FieldByName(QStringLiteral("qty"))->SetAsInteger(41);
   Relay.CutAtNextCommit();
-  EXPECT_EQ(Lost([&] { T->Post(); }), "unknown");
+  EXPECT_EQ(WriteOutcome([&] { T->Post(); }), "unknown");
   EXPECT_EQ(T->State(), dsBrowse);
   EXPECT_EQ(Count("id = 1 and qty = 41"), "1");
 
@@ -1072,12 +1078,83 @@ TEST_P(DataSetTest, OwnWritesWithTheLinkCutAreToldTruly)
   T->Open();
   ASSERT_TRUE(T->Locate(QStringLiteral("id"), 2, {}));
   Relay.CutAfterNextWrite();
-  EXPECT_EQ(Lost([&] { T->Delete(); }), "lost");
+  EXPECT_EQ(WriteOutcome([&] { T->Delete(); }), "lost");
   EXPECT_EQ(Count("id = 2"), "1");
   Relay.CutAtNextCommit();
-  EXPECT_EQ(Lost([&] { T->Delete(); }), "unknown");
+  EXPECT_EQ(WriteOutcome([&] { T->Delete(); }), "unknown");
   EXPECT_EQ(Count("id = 2"), "0");
   T->Close();
+  Db->Close();
+}
+
+// A list's post and delete of a row it did not write itself, with the
+// link cut after each statement they send (the row's lock, its reading
+// again as the list shows it, the write) and with the COMMIT on its way:
+// before the COMMIT nothing is written and the record stays as it was (the
+// typed value kept, the row shown) to be written again, then once; after
+// it the outcome is told as unknown and the server has it once.
+TEST_P(DataSetTest, ListWritesWithTheLinkCutAfterEachStatementAreToldTruly)
+{
+  Exec("create schema if not exists dt_schema; drop table if exists dt_schema.item; drop table if exists dt_schema.kind; "
+       "create table dt_schema.kind (id serial primary key, s_caption varchar(254)); "
+       "create table dt_schema.item (id serial primary key, id_kind int4 references dt_schema.kind, "
+       "s_caption varchar(254), qty int4); "
+       "insert into dt_schema.kind (s_caption) values ('Лист')");
+  testsupport::OdbcSession Check;
+  CommitCutRelay Relay;
+  ConnectThrough(Db.get(), Relay);
+  auto Q = Query(QStringLiteral("select i.id, i.s_caption, i.qty, "
+                                "(select k.s_caption from dt_schema.kind k where k.id = i.id_kind) as kind "
+                                "from dt_schema.item i order by i.id"));
+  const std::string Row = "select coalesce((select qty::text from dt_schema.item where id = 1), 'gone')";
+  struct TCut {
+    const char* After;
+    std::function<void()> Arm;
+    bool Committed;
+  };
+  const TCut Cuts[] = {
+    {"the row's lock", [&] { Relay.CutAfterStatement(" for update"); }, false},
+    {"the row read again as the list shows it", [&] { Relay.CutAfterStatement(") as shown("); }, false},
+    {"the write", [&] { Relay.CutAfterNextWrite(); }, false},
+    {"the COMMIT sent", [&] { Relay.CutAtNextCommit(); }, true},
+  };
+  for (const bool Deleting : {false, true})
+    for (const TCut& Cut : Cuts) {
+      SCOPED_TRACE(std::string(Deleting ? "delete" : "post") + ", the link cut after " + Cut.After);
+      Check.Exec("delete from dt_schema.item; "
+                 "insert into dt_schema.item (id, id_kind, s_caption, qty) values (1, 1, 'Лист 2 мм', 5)");
+      Q->Close();
+      Q->Open();
+      const auto Write = [&] {
+        if (Deleting) {
+          Q->Delete();
+          return;
+        }
+        if (Q->State() != dsEdit)
+          Q->Edit();
+        Q->FieldByName(QStringLiteral("qty"))->SetAsInteger(9);
+        Q->Post();
+      };
+      const std::optional<std::string> Written(Deleting ? "gone" : "9");
+      Cut.Arm();
+      EXPECT_EQ(WriteOutcome(Write), Cut.Committed ? "unknown" : "lost");
+      EXPECT_TRUE(Relay.Cut()) << "no such statement was sent";
+      if (Cut.Committed) {
+        EXPECT_EQ(Check.Scalar(Row), Written);
+        EXPECT_EQ(Q->State(), dsBrowse) << "left to be written again";
+        continue;
+      }
+      EXPECT_EQ(Check.Scalar(Row), std::optional<std::string>("5")) << "written while told it was not";
+      if (Deleting) {
+        EXPECT_EQ(Q->RecordCount(), 1) << "the row is no longer shown";
+      } else {
+        EXPECT_EQ(Q->State(), dsEdit) << "what was typed is kept";
+      }
+      EXPECT_EQ(WriteOutcome(Write), "written");
+      EXPECT_EQ(Check.Scalar(Row), Written);
+      EXPECT_EQ(Q->State(), dsBrowse);
+    }
+  Q->Close();
   Db->Close();
 }
 
