@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -513,7 +514,12 @@ TEST_F(BookDialogs, EveryServerStopOfAWriteIsToldWithWhatWasWritten)
       ASSERT_TRUE(Data->Locate(QStringLiteral("id"), C.List.Form == std::string("Form60") ? 9101 : 9001, {}));
       if (C.Then)
         Meanwhile = std::thread([&] {
-          QThread::msleep(400);
+          // The user's action waits on the held row first: after a fixed
+          // pause a slow client (a sanitized one) began waiting only after
+          // this session, and the deadlock took this session instead.
+          const std::string Waits = "select 1 from pg_locks where not granted and pid = " + Pid;
+          for (QDeadlineTimer Deadline(60000); Other.Rows(Waits).empty() && !Deadline.hasExpired();)
+            QThread::msleep(20);
           std::string Then = C.Then;
           if (const auto At = Then.find("<pid>"); At != std::string::npos)
             Then.replace(At, 5, Pid);
