@@ -12,6 +12,7 @@
 #include "app/Unit6.h"
 #include "platform/data/ADODB.h"
 #include "platform/gui/Forms.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ private:
     QProcess P;
     P.setProcessChannelMode(QProcess::MergedChannels);
     P.start(QStringLiteral("bash"), Args);
-    ASSERT_TRUE(P.waitForFinished(180000)) << Command << " took too long";
+    ASSERT_TRUE(P.waitForFinished(ProgramWaitMs)) << Command << " took too long";
     ASSERT_EQ(P.exitCode(), 0) << Command << ": " << P.readAll().toStdString();
     QFile F(FDir.path() + QStringLiteral("/env"));
     if (F.open(QIODevice::ReadOnly))

@@ -4,6 +4,7 @@
 #include "report/engine/QRPrev.h"
 #include "report/engine/QRReport.h"
 #include "report/export/QRPDFFilt.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QDir>
 #include <QProcess>
@@ -88,7 +89,7 @@ int RunProgram(const QString& Program, const QStringList& Args, QString* Out)
 {
   QProcess P;
   P.start(Program, Args);
-  P.waitForFinished(180000);
+  P.waitForFinished(ProgramWaitMs);
   if (Out)
     *Out = QString::fromUtf8(P.readAllStandardOutput());
   return P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;

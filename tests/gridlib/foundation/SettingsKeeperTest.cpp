@@ -9,6 +9,7 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "tests/support/ProgramWait.h"
 
 #include <gtest/gtest.h>
 
@@ -306,7 +307,7 @@ QString RunPhase(const QString& Test, const char* Phase, const QString& ConfigHo
   P.setProcessEnvironment(Env);
   P.setProcessChannelMode(QProcess::MergedChannels);
   P.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + Test});
-  P.waitForFinished(120000);
+  P.waitForFinished(ProgramWaitMs);
   ExitCode = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
   return QString::fromUtf8(P.readAll());
 }

@@ -6,6 +6,7 @@
 
 #include "tests/gridlib/foundation/GridTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -19,7 +20,7 @@ inline QString RunTool(const QString& Tool, const QStringList& Args)
 {
   QProcess P;
   P.start(Tool, Args);
-  if (!P.waitForFinished(30000))
+  if (!P.waitForFinished(ProgramWaitMs))
     return QString();
   return QString::fromUtf8(P.readAllStandardOutput());
 }

@@ -8,6 +8,7 @@
 #include "gridlib/tools/DBGridEhXMLSpreadsheetExp.h"
 #include "tests/gridlib/tools/DBGridEhImpExpTestSupport.h"
 #include "tests/gridlib/tools/ExportTestSupport.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QFile>
 #include <QProcess>
@@ -34,7 +35,7 @@ bool RunOffice(const QTemporaryDir& Dir, const QString& Locale, const QStringLis
   P.setWorkingDirectory(Dir.path());
   P.start(U("soffice"), QStringList{U("-env:UserInstallation=file://") + Dir.filePath(U("profile")), U("--headless")} +
                           Args);
-  if (!P.waitForFinished(180000))
+  if (!P.waitForFinished(ProgramWaitMs))
     return false;
   return P.exitStatus() == QProcess::NormalExit && P.exitCode() == 0;
 }

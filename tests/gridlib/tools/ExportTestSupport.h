@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/rtl/System.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ struct TToolRun {
   QByteArray Out;
 };
 
-// Runs a program to its end (two minutes at most) with Input on its stdin.
+// Runs a program to its end (ProgramWaitMs at most) with Input on its stdin.
 inline TToolRun RunTool(const QString& Program, const QStringList& Args, const QByteArray& Input = QByteArray())
 {
   QProcess P;
@@ -31,7 +32,7 @@ inline TToolRun RunTool(const QString& Program, const QStringList& Args, const Q
   if (!Input.isEmpty())
     P.write(Input);
   P.closeWriteChannel();
-  P.waitForFinished(120000);
+  P.waitForFinished(ProgramWaitMs);
   return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
           P.readAllStandardOutput() + P.readAllStandardError()};
 }

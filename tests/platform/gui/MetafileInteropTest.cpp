@@ -7,6 +7,7 @@
 #include "platform/gui/GraphicsQt.h"
 
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QDir>
 #include <QProcess>
@@ -188,7 +189,7 @@ bool Convert(const QStringList& Files, const QString& OutDir, QString& Log)
   P.start(Soffice(), QStringList{QStringLiteral("-env:UserInstallation=") + Profile, QStringLiteral("--headless"),
                                  QStringLiteral("--convert-to"), QStringLiteral("png"), QStringLiteral("--outdir"),
                                  OutDir} + Files);
-  const bool Done = P.waitForFinished(240000);
+  const bool Done = P.waitForFinished(ProgramWaitMs);
   Log = QString::fromLocal8Bit(P.readAllStandardOutput() + P.readAllStandardError());
   if (!Done)
     P.kill();

@@ -2,6 +2,7 @@
 #include "platform/gui/Printers.h"
 
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QFile>
 #include <QProcess>
@@ -66,7 +67,7 @@ TEST_F(PrintersTest, TwoPagesToAPdfFile)
   if (!PdfToText.isEmpty()) {
     QProcess Run;
     Run.start(PdfToText, {Path, QStringLiteral("-")});
-    ASSERT_TRUE(Run.waitForFinished(60000));
+    ASSERT_TRUE(Run.waitForFinished(ProgramWaitMs));
     const QString Text = QString::fromUtf8(Run.readAllStandardOutput());
     const qsizetype One = Text.indexOf(QStringLiteral("Страница один"));
     const qsizetype Two = Text.indexOf(QStringLiteral("Страница два"));

@@ -4,6 +4,7 @@
 #include "platform/gui/ComCtrlsRichEditQt.h"
 
 #include "GuiTestSupport.h"
+#include "tests/support/ProgramWait.h"
 
 #include <gtest/gtest.h>
 
@@ -325,7 +326,7 @@ bool RunSoffice(const QString& Dir, const QStringList& Args, QString& Log)
   QProcess P;
   const QString Profile = QUrl::fromLocalFile(Dir + QStringLiteral("/profile")).toString();
   P.start(SofficePath(), QStringList{QStringLiteral("-env:UserInstallation=") + Profile, QStringLiteral("--headless")} + Args);
-  const bool Done = P.waitForFinished(240000);
+  const bool Done = P.waitForFinished(ProgramWaitMs);
   Log = QString::fromLocal8Bit(P.readAllStandardOutput() + P.readAllStandardError());
   if (!Done)
     P.kill();

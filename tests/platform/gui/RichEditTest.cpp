@@ -8,6 +8,7 @@
 #include "platform/rtl/ScopeExit.h"
 
 #include "GuiTestSupport.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -698,7 +699,7 @@ TEST(RichEditLayout, PrintPutsTheWholeTextOnPagesInOrder)
 
   QProcess Run;
   Run.start(PdfToText, {Path, QStringLiteral("-")});
-  ASSERT_TRUE(Run.waitForFinished(60000));
+  ASSERT_TRUE(Run.waitForFinished(ProgramWaitMs));
   const QString Text = QString::fromUtf8(Run.readAllStandardOutput());
   EXPECT_GE(Text.count(QChar(0x0C)), 2) << "more than one page";
   qsizetype Previous = -1;

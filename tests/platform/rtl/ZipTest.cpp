@@ -1,5 +1,6 @@
 // ZipTest.cpp: archives with parts made piece by piece, read back by Info-ZIP.
 #include "platform/rtl/Zip.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +41,7 @@ QByteArray Unzip(const QStringList& Args, int& Exit)
 {
   QProcess P;
   P.start(QStringLiteral("unzip"), Args);
-  P.waitForFinished(60000);
+  P.waitForFinished(ProgramWaitMs);
   Exit = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
   return P.readAllStandardOutput();
 }

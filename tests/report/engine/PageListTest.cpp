@@ -5,6 +5,7 @@
 #include "report/engine/QRReport.h"
 #include "tests/report/engine/MemoryRows.h"
 #include "tests/support/ReportedErrors.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -209,7 +210,7 @@ TEST(QRStream, AReportKilledAfterItsPagesSpilledLeavesNothing)
   Child.setProcessChannelMode(QProcess::MergedChannels);
   Child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
               {QStringLiteral("--gtest_filter=QRStreamChild.ReportKilledAfterItsPagesSpilled")});
-  const bool Ended = Child.waitForFinished(120000);
+  const bool Ended = Child.waitForFinished(ProgramWaitMs);
   const QByteArray Out = Child.readAll();
   if (!Ended) {
     Child.kill();

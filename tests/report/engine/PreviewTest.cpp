@@ -14,6 +14,7 @@
 #include "tests/report/engine/MemoryRows.h"
 #include "tests/report/engine/PageDump.h"
 #include "tests/report/engine/ReportTestSupport.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QColor>
 #include <QFile>
@@ -73,7 +74,7 @@ String RunTool(const QString& Program, const QStringList& Args)
 {
   QProcess P;
   P.start(Program, Args);
-  P.waitForFinished(60000);
+  P.waitForFinished(ProgramWaitMs);
   return QString::fromUtf8(P.readAllStandardOutput());
 }
 

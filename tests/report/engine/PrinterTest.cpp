@@ -7,6 +7,7 @@
 
 #include "platform/gui/Forms.h"
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QFile>
 #include <QProcess>
@@ -61,7 +62,7 @@ String Run(const QString& Program, const QStringList& Args)
 {
   QProcess P;
   P.start(Program, Args);
-  if (!P.waitForFinished(60000) || P.exitStatus() != QProcess::NormalExit || P.exitCode() != 0)
+  if (!P.waitForFinished(ProgramWaitMs) || P.exitStatus() != QProcess::NormalExit || P.exitCode() != 0)
     return QStringLiteral("<%1 failed: %2>").arg(Program, QString::fromLocal8Bit(P.readAllStandardError()));
   return QString::fromUtf8(P.readAllStandardOutput());
 }

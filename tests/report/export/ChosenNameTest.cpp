@@ -23,6 +23,7 @@
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/export/ExportReportRig.h"
 #include "tests/report/export/ReaderTools.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -574,7 +575,7 @@ TChildRun RunChild(const TSaveKind& Kind, const String& Path, const String& Work
     });
   QStringList Command = Wrapper + Self;
   Child.start(Command.takeFirst(), Command);
-  const bool Ended = Child.waitForFinished(120000);
+  const bool Ended = Child.waitForFinished(ProgramWaitMs);
   TChildRun Run;
   Run.Out = String::fromUtf8(Child.readAll());
   if (!Ended) {
@@ -1247,7 +1248,7 @@ TEST_F(ChosenNameSet, AKilledSetIsFinishedByASaveThatSeesTheFolderElsewhere)
   Y.start(QStringLiteral("unshare"), QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
                                                  Script, QStringLiteral("sh"), Dir.path(), Other.path()} +
                                        Self);
-  ASSERT_TRUE(Y.waitForFinished(120000));
+  ASSERT_TRUE(Y.waitForFinished(ProgramWaitMs));
   const String Out = String::fromUtf8(Y.readAll());
   EXPECT_TRUE(Out.contains(QStringLiteral("SAVED"))) << Out.toStdString();
   auto After = FolderFiles(Dir.path());
@@ -1651,7 +1652,7 @@ TEST_F(ChosenNameSet, TwoSavesOfOneNameAtOnceLeaveOneWholeSet)
       Children[I].start(Command.takeFirst(), Command);
     }
     for (QProcess& C : Children) {
-      ASSERT_TRUE(C.waitForFinished(120000));
+      ASSERT_TRUE(C.waitForFinished(ProgramWaitMs));
       const String Out = String::fromUtf8(C.readAll());
       EXPECT_TRUE(Out.contains(QStringLiteral("SAVED"))) << Out.toStdString();
     }
@@ -1831,7 +1832,7 @@ TEST_F(ChosenNameSet, AReaderOfTheFirstPageNeverMeetsAnOlderFileThanOneItRead)
         ++KilledPlacing;
       }
     }
-    ASSERT_TRUE(Child.waitForFinished(120000));
+    ASSERT_TRUE(Child.waitForFinished(ProgramWaitMs));
     const String Out = String::fromUtf8(Child.readAll());
     // The killed save's lock goes with its process; the set is finished.
     FinishKilledSaves(Dir.path());
@@ -1842,7 +1843,7 @@ TEST_F(ChosenNameSet, AReaderOfTheFirstPageNeverMeetsAnOlderFileThanOneItRead)
                                                   << Entries(Dir.path()).join(QLatin1Char(' ')).toStdString();
   }
   QFile(Work.filePath(QStringLiteral("stop"))).open(QIODevice::WriteOnly);
-  ASSERT_TRUE(Reader.waitForFinished(60000));
+  ASSERT_TRUE(Reader.waitForFinished(ProgramWaitMs));
   const String Told = String::fromUtf8(Reader.readAll());
   std::printf("%s", Told.toUtf8().constData());
   static const QRegularExpression Fault(QStringLiteral("^FAULT "), QRegularExpression::MultilineOption);

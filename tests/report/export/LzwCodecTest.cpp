@@ -3,6 +3,7 @@
 #include "report/export/QRLzw.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QFile>
 #include <QProcess>
@@ -74,7 +75,7 @@ QByteArray QpdfDecode(const QByteArray& Codes, const QTemporaryDir& Dir)
   F.close();
   QProcess P;
   P.start(QStringLiteral("qpdf"), {QStringLiteral("--show-object=3"), QStringLiteral("--filtered-stream-data"), In});
-  P.waitForFinished(60000);
+  P.waitForFinished(ProgramWaitMs);
   EXPECT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
   return P.readAllStandardOutput();
 }

@@ -20,6 +20,7 @@
 #include "tests/report/engine/MemoryRows.h"
 #include "tests/report/engine/ReportTestSupport.h"
 #include "tests/report/export/ReaderTools.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ QString XlsxRunTool(const QString& Program, const QStringList& Args, int* ExitCo
 {
   QProcess P;
   P.start(Program, Args);
-  P.waitForFinished(240000);
+  P.waitForFinished(ProgramWaitMs);
   if (ExitCode)
     *ExitCode = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
   return QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
@@ -115,7 +116,7 @@ QByteArray XlsxPackagePart(const QString& Xlsx, const char* Name)
   QString Pattern = QString::fromLatin1(Name);
   Pattern.replace(QLatin1Char('['), QStringLiteral("\\[")).replace(QLatin1Char(']'), QStringLiteral("\\]"));
   P.start(QStringLiteral("unzip"), {QStringLiteral("-p"), Xlsx, Pattern});
-  P.waitForFinished(60000);
+  P.waitForFinished(ProgramWaitMs);
   return P.readAllStandardOutput();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Metafile.h"
 #include "platform/rtl/System.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QImage>
 #include <QProcess>
@@ -24,7 +25,7 @@ inline TReaderRun RunReader(const QString& Program, const QStringList& Args)
 {
   QProcess P;
   P.start(Program, Args);
-  P.waitForFinished(120000);
+  P.waitForFinished(ProgramWaitMs);
   return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, String::fromUtf8(P.readAllStandardOutput()),
           String::fromUtf8(P.readAllStandardError())};
 }

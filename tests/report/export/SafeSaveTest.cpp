@@ -10,6 +10,7 @@
 #include "platform/rtl/Classes.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/export/ExportReportRig.h"
+#include "tests/support/ProgramWait.h"
 
 #include <QFile>
 #include <QProcess>
@@ -135,7 +136,7 @@ TEST(SafeSave, EveryKindReachesTheDiskBeforeItsName)
                QStringLiteral("-e"), QStringLiteral("trace=openat,fsync,fdatasync,rename,renameat,renameat2,linkat"),
                QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
                QStringLiteral("--gtest_filter=SafeSaveChild.*")});
-  ASSERT_TRUE(Child.waitForFinished(120000));
+  ASSERT_TRUE(Child.waitForFinished(ProgramWaitMs));
   ASSERT_EQ(Child.exitCode(), 0) << Child.readAll().toStdString();
 
   const auto Seen = ReadTrace(Log, Files);
