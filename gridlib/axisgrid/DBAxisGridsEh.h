@@ -1495,6 +1495,7 @@ public:
 protected:
   friend class TCustomDBAxisGridEh;
   void ActiveChanged() override;
+  void DataSetReplaced() override;
   void DataSetChanged() override;
   void DataSetScrolled(Integer Distance) override;
   void FocusControl(TField*& Field) override;
@@ -1666,6 +1667,8 @@ public:
   virtual void InternalLayout();
   virtual void LayoutChanged();
   virtual void LinkActive(bool Value);
+  // The closed link now stands for another dataset or none.
+  virtual void LinkDataSetReplaced() {}
   virtual void BarLookupStateChanged(TAxisBarEh* AxisBar) { (void)AxisBar; }
   virtual void BindAxisBars();
   virtual void RecordChanged(TField* Field);
