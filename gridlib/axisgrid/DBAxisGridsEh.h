@@ -674,9 +674,6 @@ class TAxisBarEh : public TCollectionItem, public ILookupGridOwner {
 public:
   explicit TAxisBarEh(TCollection* Collection);
   ~TAxisBarEh() override;
-  // Deleted by a handler the grid called with it, it goes once the grid's
-  // call ends.
-  void operator delete(TAxisBarEh* Obj, std::destroying_delete_t) { DeleteWhenLetGo(Obj); }
   void Assign(TPersistent* Source) override;
   String DisplayName() const override;
   void SetIndex(Integer Value) override;
