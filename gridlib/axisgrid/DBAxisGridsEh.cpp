@@ -218,6 +218,8 @@ void TAxisGridDataLinkEh::ActiveChanged()
   RememberBookmark();
 }
 
+void TAxisGridDataLinkEh::DataSetReplaced() { FGrid->LinkDataSetReplaced(); }
+
 void TAxisGridDataLinkEh::DataSetChanged()
 {
   FGrid->ForgetPaintFaults();

@@ -674,9 +674,6 @@ class TAxisBarEh : public TCollectionItem, public ILookupGridOwner {
 public:
   explicit TAxisBarEh(TCollection* Collection);
   ~TAxisBarEh() override;
-  // Deleted by a handler the grid called with it, it goes once the grid's
-  // call ends.
-  void operator delete(TAxisBarEh* Obj, std::destroying_delete_t) { DeleteWhenLetGo(Obj); }
   void Assign(TPersistent* Source) override;
   String DisplayName() const override;
   void SetIndex(Integer Value) override;
@@ -1495,6 +1492,7 @@ public:
 protected:
   friend class TCustomDBAxisGridEh;
   void ActiveChanged() override;
+  void DataSetReplaced() override;
   void DataSetChanged() override;
   void DataSetScrolled(Integer Distance) override;
   void FocusControl(TField*& Field) override;
@@ -1666,6 +1664,8 @@ public:
   virtual void InternalLayout();
   virtual void LayoutChanged();
   virtual void LinkActive(bool Value);
+  // The closed link now stands for another dataset or none.
+  virtual void LinkDataSetReplaced() {}
   virtual void BarLookupStateChanged(TAxisBarEh* AxisBar) { (void)AxisBar; }
   virtual void BindAxisBars();
   virtual void RecordChanged(TField* Field);

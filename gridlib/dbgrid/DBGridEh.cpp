@@ -1870,6 +1870,14 @@ void TCustomDBGridEh::LinkActive(bool Value)
     UpdateSumListDataSet();
 }
 
+// A filter the grid keeps on its closed dataset (to show it again filtered
+// once opened) goes when the grid stops showing that dataset.
+void TCustomDBGridEh::LinkDataSetReplaced()
+{
+  if (!IsDestroying())
+    CheckSTFilterDataSet();
+}
+
 void TCustomDBGridEh::DataChanged()
 {
   inherited::DataChanged();

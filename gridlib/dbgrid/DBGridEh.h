@@ -1057,6 +1057,7 @@ public:
   void EditingChanged() override;
   void InternalLayout() override;
   void LinkActive(bool Value) override;
+  void LinkDataSetReplaced() override;
   void Scroll(Integer Distance) override;
   void UpdateActive() override;
   void UpdateAxisBarsSizes() override;

@@ -250,6 +250,7 @@ void TDBSumListProducer::DataSetEvent(TDataSet* DataSet, TDataSet::TWatchedEvent
   case TDataSet::wdAfterDelete: DataSetAfterDelete(DataSet); break;
   case TDataSet::wdAfterCancel: DataSetAfterCancel(DataSet); break;
   case TDataSet::wdAfterRefresh: DataSetAfterRefresh(DataSet); break;
+  case TDataSet::wdAfterFilter: DataSetAfterFilter(DataSet); break;
   }
 }
 
@@ -769,6 +770,14 @@ void TDBSumListProducer::DataSetAfterCancel(TDataSet*)
 // The rows read again may hold what other users changed. A memory table
 // has told it already, as a new view.
 void TDBSumListProducer::DataSetAfterRefresh(TDataSet*)
+{
+  if (FActive && !FChanging && !FWatchedView)
+    RecalcAll();
+}
+
+// Rows a filter hides or shows again, whoever's filter (another grid's
+// filter row or search included). A memory table tells it as a new view.
+void TDBSumListProducer::DataSetAfterFilter(TDataSet*)
 {
   if (FActive && !FChanging && !FWatchedView)
     RecalcAll();

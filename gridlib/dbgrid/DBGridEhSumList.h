@@ -153,6 +153,7 @@ private:
   void DataSetAfterDelete(TDataSet* DataSet);
   void DataSetAfterCancel(TDataSet* DataSet);
   void DataSetAfterRefresh(TDataSet* DataSet);
+  void DataSetAfterFilter(TDataSet* DataSet);
   void DataSetAfterScroll(TDataSet* DataSet);
   void MasterDataSetAfterScroll(TDataSet* DataSet);
   void RememberOldValues(bool Inserting);

@@ -509,8 +509,6 @@ class TCustomGridEh : public TCustomControlEh {
 public:
   explicit TCustomGridEh(TComponent* AOwner);
   ~TCustomGridEh() override;
-  // Deleted by a handler of its own paint or event, it goes once that ends.
-  void operator delete(TCustomGridEh* Obj, std::destroying_delete_t) { DeleteWhenLetGo(Obj); }
 
   // Axis-backed properties.
   Integer Col() const { return FCurCell.X; }

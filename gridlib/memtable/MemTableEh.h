@@ -402,6 +402,12 @@ public:
   TMemTableTreeListEh* TreeList() const { return FTreeList.get(); }
   TParams* Params() const { return FParams.get(); }
   TMemTableFiltersEh* ExtraFilters() const { return FExtraFilters.get(); }
+  // The tools' filters here are items of ExtraFilters, keyed by no owner:
+  // any of them in force answers for nullptr alone.
+  bool HasExtraRecordFilter(const void* Owner = nullptr) const override
+  {
+    return !Owner && FExtraFilters->ActiveFilterCount() > 0;
+  }
   TAutoIncrementEh* AutoIncrement() const;
 
   // --- properties

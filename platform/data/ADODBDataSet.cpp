@@ -669,6 +669,7 @@ void TCustomADODataSet::ApplyFilter(const String& Text, bool Filtered)
   FFilter = std::move(F);
   RebuildView(false);
   First();
+  DoAfterFilter();
 }
 
 void TCustomADODataSet::SetFiltered(bool Value)
@@ -732,6 +733,7 @@ bool TCustomADODataSet::SetExtraRecordFilter(const void* Owner, const TFilterRec
     First();
   else
     Resync({});
+  DoAfterFilter();
   return true;
 }
 

@@ -392,7 +392,17 @@ void TDataSource::SetDataSet(TDataSet* ADataSet)
     FDataSet->AddDataSource(this);
     FDataSet->FreeNotification(this);
   }
+  UpdateStateOfLinks();
+}
+
+// The links hear the dataset replaced even where the state stays (a closed
+// dataset for another closed one, or for none).
+void TDataSource::UpdateStateOfLinks()
+{
+  const TDataSetState Before = FState;
   UpdateState();
+  if (FState == Before)
+    NotifyDataLinks(deUpdateState, 0);
 }
 
 void TDataSource::Notification(TComponent* AComponent, TOperation Operation)
@@ -401,7 +411,7 @@ void TDataSource::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation == opRemove && AComponent == FDataSet) {
     FDataSet->RemoveDataSource(this);
     FDataSet = nullptr;
-    UpdateState();
+    UpdateStateOfLinks();
   }
 }
 
@@ -617,6 +627,12 @@ void TDataLink::UpdateState()
   SetActive(FDataSource && FDataSource->State() != dsInactive);
   SetEditing(FDataSource && (FDataSource->State() == dsEdit || FDataSource->State() == dsInsert ||
                              FDataSource->State() == dsSetKey) && !FReadOnly);
+  const TDataSet* Now = DataSet();
+  if (Now == FDataSetSeen)
+    return;
+  FDataSetSeen = Now;
+  if (!FActive)
+    DataSetReplaced();
 }
 
 // Keeps the dataset's active record inside this link's window.
@@ -736,7 +752,8 @@ void TDataSet::RunWatched(TDataSetNotifyEvent TDataSet::*Handler, TWatchedEvent 
   const bool Before = Event == wdBeforeDelete;
   // A scroll of a dataset nobody watches costs its handler alone.
   if (!Before && FWatches.empty()) {
-    RaiseEvent(EventHolds(), this->*Handler, this);
+    if (Handler)
+      RaiseEvent(EventHolds(), this->*Handler, this);
     return;
   }
   if (Before)
@@ -765,7 +782,7 @@ void TDataSet::RunWatched(TDataSetNotifyEvent TDataSet::*Handler, TWatchedEvent 
       }
     }
   }
-  if (!Before)
+  if (!Before && Handler)
     RaiseEvent(EventHolds(), this->*Handler, this);
   if (Raised)
     std::rethrow_exception(Raised);

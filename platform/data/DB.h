@@ -897,6 +897,7 @@ private:
   void NotifyDataLinks(TDataEvent Event, NativeInt Info);
   void SetState(TDataSetState Value);
   void UpdateState();
+  void UpdateStateOfLinks();
 
   TDataSet* FDataSet = nullptr;
   std::vector<TDataLink*> FDataLinks;
@@ -949,6 +950,11 @@ protected:
   virtual void RecordChanged(TField* Field) { (void)Field; }
   virtual void UpdateData() {}
   virtual void DisabledStateChanged() {}
+  // The link stays inactive but now stands for another dataset or none (the
+  // source switched, or the link given another source, while closed): what
+  // it laid on the one it stood for is let go here. An open link hears
+  // ActiveChanged instead.
+  virtual void DataSetReplaced() {}
   Integer FirstRecord() const { return FFirstRecord; }
 
 private:
@@ -965,6 +971,7 @@ private:
   bool FReadOnly = false;
   bool FUpdating = false;
   bool FDataSourceFixed = false;
+  const TDataSet* FDataSetSeen = nullptr;   // compared only, never read
 };
 
 // ---------------------------------------------------------------------------
@@ -1110,9 +1117,11 @@ public:
   // hears these events here, not through the handlers above, which stay the
   // program's own to set and clear: after the Before handler, before the
   // After one. A watch that raises lets the After handler run first.
+  // wdAfterFilter: the rows in view chosen anew by a filter (the
+  // application's or a tool's), which no handler of the program hears.
   enum TWatchedEvent : unsigned char { wdAfterOpen, wdAfterClose, wdAfterInsert, wdAfterEdit, wdAfterPost,
                                        wdAfterCancel, wdBeforeDelete, wdAfterDelete, wdAfterScroll,
-                                       wdAfterRefresh };
+                                       wdAfterRefresh, wdAfterFilter };
   using TDataSetWatch = std::function<void(TDataSet* DataSet, TWatchedEvent Event)>;
   // One watch a Key; a second replaces the first.
   void Watch(const void* Key, TDataSetWatch Handler);
@@ -1253,6 +1262,7 @@ protected:
   void DoAfterScroll() { RunWatched(&TDataSet::AfterScroll, wdAfterScroll); }
   void DoBeforeRefresh() { RaiseBefore(BeforeRefresh); }
   void DoAfterRefresh() { RunWatched(&TDataSet::AfterRefresh, wdAfterRefresh); }
+  void DoAfterFilter() { RunWatched(nullptr, wdAfterFilter); }
   void DoOnCalcFields() { RaiseEvent(EventHolds(), OnCalcFields, this); }
   // A Before handler that freed the dataset or its owner, or closed a
   // dataset the operation needs open, stops the operation quietly (a post

@@ -68,10 +68,18 @@ void SetGridCondition(TDBGridEh* Grid, Integer Col, const char* Text)
 }
 
 // Grid, filtering the dataset of Source by "> 20" on column 1, stops
-// showing it; Other (another dataset with the same rows) stays. Grid is
+// showing it, open or Closed (its filter kept through a close and an open
+// while shown); Other (another dataset with the same rows) stays. Grid is
 // null when the way frees it.
-void LeaveTheFilteredDataset(TLeaving How, TDBGridEh*& Grid, TDataSource* Source, TDataSet* Other)
+void LeaveTheFilteredDataset(TLeaving How, bool Closed, TDBGridEh*& Grid, TDataSource* Source, TDataSet* Other)
 {
+  if (Closed) {
+    TDataSet* Filtered = Source->DataSet();
+    Filtered->Close();
+    Filtered->Open();
+    EXPECT_EQ(Ids(Filtered), std::vector<Integer>{2}) << "reopened while shown";
+    Filtered->Close();
+  }
   TDataSource* OtherSource = new TDataSource(Grid->Owner());
   OtherSource->SetDataSet(Other);
   switch (How) {
@@ -97,6 +105,7 @@ void LeaveTheFilteredDataset(TLeaving How, TDBGridEh*& Grid, TDataSource* Source
 void ExpectNoConditionLeftAndFilteringOnReturn(TLeaving How, TDBGridEh* Grid, TDataSource* Source,
                                                TDataSet* Filtered, TDataSet* Other)
 {
+  Filtered->Open();
   const std::vector<Integer> All{1, 2, 3, 4, 5, 6, 7, 8};
   const std::vector<Integer> Under10{3, 4, 5, 6, 7};
   EXPECT_EQ(Ids(Filtered), All);
@@ -297,12 +306,13 @@ TEST_F(DBGridEhFilterRowTest, FreedWhileFilteringGivesTheRowsBackEvenIfTheQueryR
 }
 
 // A query the grid no longer shows keeps none of the filter row's
-// conditions, however the grid left it (the rows stayed hidden, out of any
-// grid's sight), and the grid filters it again once back.
+// conditions, however the grid left it, open or closed (the rows stayed
+// hidden, out of any grid's sight), and the grid filters it again once back.
 TEST_F(DBGridEhFilterRowTest, AQueryTheGridNoLongerShowsKeepsNoneOfItsConditions)
 {
+  for (const bool Closed : {false, true})
   for (const LeavingCase& C : LeavingCases) {
-    SCOPED_TRACE(C.Name);
+    SCOPED_TRACE(testing::Message() << C.Name << (Closed ? ", closed" : ", open"));
     ShowQueryGrid();
     auto* Other = new TADOQuery(Form);
     Other->SetConnection(Db.get());
@@ -311,7 +321,7 @@ TEST_F(DBGridEhFilterRowTest, AQueryTheGridNoLongerShowsKeepsNoneOfItsConditions
     TDataSource* Source = Grid->DataSource();
     SetGridCondition(Grid, 1, "> 20");
     ASSERT_EQ(Ids(Parts), std::vector<Integer>{2});
-    LeaveTheFilteredDataset(C.How, Grid, Source, Other);
+    LeaveTheFilteredDataset(C.How, Closed, Grid, Source, Other);
     ExpectNoConditionLeftAndFilteringOnReturn(C.How, Grid, Source, Parts, Other);
     EXPECT_TRUE(Exceptions.empty()) << Exceptions.front().toStdString();
     delete std::exchange(Form, nullptr);
@@ -808,17 +818,19 @@ TEST_F(DBGridEhFilterRowMemTableTest, TypedConditionsFilterTheTableAndClearingRe
 
 // The same for a memory table: a table the grid no longer shows keeps none
 // of the filter row's conditions (a table read by need through a driver
-// showed 3 rows of the server's 30 after its grid had moved on).
+// showed 3 rows of the server's 30 after its grid had moved on; a table
+// closed when the grid left it kept them for whoever opened it next).
 TEST_F(DBGridEhFilterRowMemTableTest, ATableTheGridNoLongerShowsKeepsNoneOfItsConditions)
 {
+  for (const bool Closed : {false, true})
   for (const LeavingCase& C : LeavingCases) {
-    SCOPED_TRACE(C.Name);
+    SCOPED_TRACE(testing::Message() << C.Name << (Closed ? ", closed" : ", open"));
     MakeTable();
     const std::unique_ptr<TMemTableEh> Other = NewPartsTable();
     ShowGrid();
     SetGridCondition(Grid, 1, "> 20");
     ASSERT_EQ(Ids(Table.get()), std::vector<Integer>{2});
-    LeaveTheFilteredDataset(C.How, Grid, Source.get(), Other.get());
+    LeaveTheFilteredDataset(C.How, Closed, Grid, Source.get(), Other.get());
     ExpectNoConditionLeftAndFilteringOnReturn(C.How, Grid, Source.get(), Table.get(), Other.get());
     Source->SetDataSet(nullptr);
     delete std::exchange(Form, nullptr);

@@ -97,7 +97,8 @@ const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {2
                                  {5002, EventOps}, {6004, EventOps}, {6023, EventOps}, {6030, EventOps},
                                  {6085, EventOps}, {7168, EventOps}, {7266, EventOps},
                                  {7474, EventOps}, {30012, EventOps}, {30105, EventOps}, {40071, EventOps},
-                                 {30095, EveryEventOps}, {51004, EveryEventOps}};
+                                 {30095, EveryEventOps}, {51004, EveryEventOps}, {30104, EveryEventOps},
+                                 {30206, EveryEventOps}, {30208, EveryEventOps}, {30249, EveryEventOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters, NaN or an infinity; with Inexact also tenths, thirds

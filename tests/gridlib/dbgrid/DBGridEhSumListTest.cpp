@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <typeinfo>
@@ -500,6 +501,39 @@ TEST_F(DBGridEhSumListTest, FilterChangeRecountsTheVisibleRows)
   ExpectFooters("the filter off");
 }
 
+// A record its post takes out of a tool's filter over the table (another
+// grid's filter row, a search) leaves the totals, edited or inserted; the
+// record shown in its place is not counted for it (a random run's footer
+// took the next row's quantity and kept the hidden row).
+TEST_F(DBGridEhSumListTest, ARecordAToolsFilterHidesOnItsPostLeavesTheTotals)
+{
+  for (const bool Inserting : {false, true}) {
+    SCOPED_TRACE(Inserting ? "inserted" : "edited");
+    Model = TSumModel();
+    MakeTable(60);
+    MakeGrid();
+    IMemTableEh* MT = Table.get();
+    MT->AddExtraFilter(String(), [](TDataSet* D, bool& Accept) {
+      Accept = Accept && D->FieldByName(Sl("amount"))->AsFloat() >= 0;
+    });
+    ExpectFooters("filtered, every row still shown");
+    const TSumRow Hidden{-8, 5};
+    if (Inserting) {
+      Table->Append();
+      SetRow(900, Hidden);
+    } else {
+      Locate(10);
+      Table->Edit();
+      SetRow(10, Hidden);
+      Model.Rows.erase(10);
+    }
+    Table->Post();
+    ExpectFooters("the row hidden by its post");
+    Grid.reset();
+    Source.reset();
+  }
+}
+
 // The detail rows of each master record, and totals left to the
 // application.
 TEST_F(DBGridEhSumListTest, MasterScrollAndExternalRecount)
@@ -765,6 +799,53 @@ TEST_F(DBGridEhSumListServerTest, AMemoryTableRefreshedThroughItsDriverTotalsThe
     Driver.SetProviderDataSet(nullptr);
     delete Form;
     Form = nullptr;
+  }
+}
+
+// Rows a filter hides or shows again are counted again, whoever filters
+// the query: a tool (another grid's filter row or search) setting, changing
+// or removing its filter, or the program changing the filter's event (the
+// footer of a grid kept the rows another grid's filter row had hidden).
+TEST_F(DBGridEhSumListServerTest, TotalsFollowEveryFilterOfTheQuery)
+{
+  ReadSumListForm();
+  OpenAndShow();
+  const auto Below = [](double Limit) {
+    return [Limit](TDataSet* D, bool& Accept) { Accept = Accept && D->FieldByName(Sl("n_qty"))->AsFloat() < Limit; };
+  };
+  const auto ExpectVisibleTotals = [&](const char* Step) {
+    double Sum = 0;
+    Integer Count = 0;
+    Items->DisableControls();
+    for (Items->First(); !Items->Eof(); Items->Next()) {
+      Sum += Items->FieldByName(Sl("n_qty"))->AsFloat();
+      ++Count;
+    }
+    Items->First();
+    Items->EnableControls();
+    EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(0)), QString::number(Count)) << Step;
+    EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(1)), CurrToStr(Currency(Sum))) << Step;
+  };
+  int Tool = 0;
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+  };
+  const TStep Steps[] = {
+    {"a tool's filter set", [&] { Items->SetExtraRecordFilter(&Tool, Below(100)); }},
+    {"a tool's filter changed", [&] { Items->SetExtraRecordFilter(&Tool, Below(50)); }},
+    {"a tool's filter removed", [&] { Items->SetExtraRecordFilter(&Tool, nullptr); }},
+    {"the program's filter on",
+     [&] {
+       Items->SetOnFilterRecord(Below(200));
+       Items->SetFilteredValue(true);
+     }},
+    {"the program's filter event changed", [&] { Items->SetOnFilterRecord(Below(20)); }},
+  };
+  for (const TStep& S : Steps) {
+    Items->Next();
+    S.Do();
+    ExpectVisibleTotals(S.Name);
   }
 }
 
