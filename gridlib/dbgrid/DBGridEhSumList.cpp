@@ -249,8 +249,8 @@ void TDBSumListProducer::DataSetEvent(TDataSet* DataSet, TDataSet::TWatchedEvent
   case TDataSet::wdBeforeDelete: DataSetBeforeDelete(DataSet); break;
   case TDataSet::wdAfterDelete: DataSetAfterDelete(DataSet); break;
   case TDataSet::wdAfterCancel: DataSetAfterCancel(DataSet); break;
-  case TDataSet::wdAfterRefresh: DataSetAfterRefresh(DataSet); break;
-  case TDataSet::wdAfterFilter: DataSetAfterFilter(DataSet); break;
+  case TDataSet::wdAfterRefresh:
+  case TDataSet::wdAfterFilter: DataSetRowsChosenAnew(DataSet); break;
   }
 }
 
@@ -767,17 +767,10 @@ void TDBSumListProducer::DataSetAfterCancel(TDataSet*)
   FTryedInsert = false;
 }
 
-// The rows read again may hold what other users changed. A memory table
-// has told it already, as a new view.
-void TDBSumListProducer::DataSetAfterRefresh(TDataSet*)
-{
-  if (FActive && !FChanging && !FWatchedView)
-    RecalcAll();
-}
-
-// Rows a filter hides or shows again, whoever's filter (another grid's
-// filter row or search included). A memory table tells it as a new view.
-void TDBSumListProducer::DataSetAfterFilter(TDataSet*)
+// The rows read again (they may hold what other users changed), or hidden or
+// shown again by a filter, whoever's (another grid's filter row or search
+// included). A memory table has told either already, as a new view.
+void TDBSumListProducer::DataSetRowsChosenAnew(TDataSet*)
 {
   if (FActive && !FChanging && !FWatchedView)
     RecalcAll();

@@ -152,8 +152,7 @@ private:
   void DataSetBeforeDelete(TDataSet* DataSet);
   void DataSetAfterDelete(TDataSet* DataSet);
   void DataSetAfterCancel(TDataSet* DataSet);
-  void DataSetAfterRefresh(TDataSet* DataSet);
-  void DataSetAfterFilter(TDataSet* DataSet);
+  void DataSetRowsChosenAnew(TDataSet* DataSet);
   void DataSetAfterScroll(TDataSet* DataSet);
   void MasterDataSetAfterScroll(TDataSet* DataSet);
   void RememberOldValues(bool Inserting);
