@@ -245,10 +245,12 @@ void TDBSumListProducer::DataSetEvent(TDataSet* DataSet, TDataSet::TWatchedEvent
   case TDataSet::wdAfterEdit: DataSetAfterEdit(DataSet); break;
   case TDataSet::wdAfterInsert: DataSetAfterInsert(DataSet); break;
   case TDataSet::wdAfterPost: DataSetAfterPost(DataSet); break;
-  case TDataSet::wdAfterScroll: DataSetAfterScroll(DataSet); break;
   case TDataSet::wdBeforeDelete: DataSetBeforeDelete(DataSet); break;
   case TDataSet::wdAfterDelete: DataSetAfterDelete(DataSet); break;
   case TDataSet::wdAfterCancel: DataSetAfterCancel(DataSet); break;
+  // Both datasets that filter tell a filter change themselves (below, or as
+  // a new view): a scroll changes no total.
+  case TDataSet::wdAfterScroll: break;
   case TDataSet::wdAfterRefresh:
   case TDataSet::wdAfterFilter: DataSetRowsChosenAnew(DataSet); break;
   }
@@ -429,12 +431,6 @@ void TDBSumListProducer::RaiseMissingFields(const QStringList& Names)
   DatabaseError(Text.replace(QStringLiteral("%s"), Quoted), FDataSet);
 }
 
-void TDBSumListProducer::TakeFilterSnapshot()
-{
-  FFiltered = FDataSet ? FDataSet->Filtered() : false;
-  FFilter = FDataSet ? FDataSet->Filter() : String();
-}
-
 // A missing field is reported once, after the other totals are right: the
 // save or the paint that follows never raises for it.
 void TDBSumListProducer::RecalcAll()
@@ -446,7 +442,6 @@ void TDBSumListProducer::RecalcAll()
   // and the record list needs the walk.
   if (!FExternalRecalc && !FVirtualRecords && !HasCalculatedSumFields() && dynamic_cast<IMemTableEh*>(FDataSet)) {
     RecalcAllForIntMemTable();
-    TakeFilterSnapshot();
     RaiseMissingFields(Missing);
     return;
   }
@@ -464,7 +459,6 @@ void TDBSumListProducer::RecalcAll()
   FOldRecNo = -1;
   DoRecalcAll();
   if (FExternalRecalc) {
-    TakeFilterSnapshot();
     FChanging = false;
     DoSumListChanged();
     RaiseMissingFields(Missing);
@@ -482,7 +476,6 @@ void TDBSumListProducer::RecalcAll()
     ScopeExit Finish([&] {
       if (Disabled)
         FDataSet->EnableControls();
-      TakeFilterSnapshot();
       FChanging = false;
     });
     FDataSet->DisableControls();
@@ -514,7 +507,6 @@ void TDBSumListProducer::RecalcAll()
         SumListShow(S);
   }
   DoAfterRecalcAll();
-  TakeFilterSnapshot();
   FChanging = false;
   DoSumListChanged();
   RaiseMissingFields(Missing);
@@ -773,15 +765,6 @@ void TDBSumListProducer::DataSetAfterCancel(TDataSet*)
 void TDBSumListProducer::DataSetRowsChosenAnew(TDataSet*)
 {
   if (FActive && !FChanging && !FWatchedView)
-    RecalcAll();
-}
-
-void TDBSumListProducer::DataSetAfterScroll(TDataSet* DataSet)
-{
-  // A memory table tells a filter change as a new view.
-  if (!FActive || FChanging || FWatchedView)
-    return;
-  if (DataSet->Filtered() != FFiltered || (DataSet->Filtered() && DataSet->Filter() != FFilter))
     RecalcAll();
 }
 

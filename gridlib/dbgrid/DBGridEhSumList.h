@@ -143,7 +143,6 @@ private:
   QStringList CheckSumFields();
   // One error naming the fields not reported before.
   void RaiseMissingFields(const QStringList& Names);
-  void TakeFilterSnapshot();
   void DataSetAfterOpen(TDataSet* DataSet);
   void DataSetAfterClose(TDataSet* DataSet);
   void DataSetAfterEdit(TDataSet* DataSet);
@@ -153,7 +152,6 @@ private:
   void DataSetAfterDelete(TDataSet* DataSet);
   void DataSetAfterCancel(TDataSet* DataSet);
   void DataSetRowsChosenAnew(TDataSet* DataSet);
-  void DataSetAfterScroll(TDataSet* DataSet);
   void MasterDataSetAfterScroll(TDataSet* DataSet);
   void RememberOldValues(bool Inserting);
 
@@ -164,8 +162,6 @@ private:
   bool FDesignTimeWork = false;
   bool FEventsOverloaded = false;
   bool FExternalRecalc = false;
-  String FFilter;
-  bool FFiltered = false;
   TDataSet* FMasterDataSet = nullptr;
   Integer FOldRecNo = -1;
   TComponent* FOwner;
