@@ -177,9 +177,20 @@ TList::~TList()
   Clear();
 }
 
+namespace {
+
+// A message with no place for the value ("Operation not allowed on sorted
+// list") stands as it is; formatting it would only warn.
+String WithData(const String& Msg, Integer Data)
+{
+  return Msg.contains(QLatin1String("%1")) ? Msg.arg(Data) : Msg;
+}
+
+}  // namespace
+
 void TList::Error(const String& Msg, Integer Data)
 {
-  throw EListError(Msg.arg(Data));
+  throw EListError(WithData(Msg, Data));
 }
 
 Integer TList::Add(void* Item)
@@ -501,7 +512,7 @@ TStrings::~TStrings() = default;
 
 void TStrings::Error(const String& Msg, Integer Data) const
 {
-  throw EStringListError(Msg.arg(Data));
+  throw EStringListError(WithData(Msg, Data));
 }
 
 void TStrings::Put(Integer Index, const String& S)
