@@ -41,12 +41,26 @@ if(VELMORA_SANITIZE)
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
 endif()
 
-# A sanitized program runs several times slower, and one that starts itself
-# again pays the sanitizer's start each time: every test's time limit is
-# scaled, so that a limit still tells a hang from a slow run.
+# Every test program under valgrind's memcheck: a read or write of memory
+# not its own, or a decision on a value never set, ends the program with
+# status 99 and fails its test. Leaks are the sanitizer tree's to find.
+set(VELMORA_TEST_LAUNCHER "")
+if(VELMORA_VALGRIND)
+  find_program(VELMORA_VALGRIND_PROGRAM valgrind REQUIRED)
+  set(VELMORA_TEST_LAUNCHER "${VELMORA_VALGRIND_PROGRAM}" --error-exitcode=99 --leak-check=no
+      --suppressions=${PROJECT_SOURCE_DIR}/cmake/valgrind.supp)
+endif()
+
+# A sanitized program runs several times slower (one under valgrind some
+# thirty times), and one that starts itself again pays the sanitizer's start
+# each time: every test's time limit is scaled, so that a limit still tells a
+# hang from a slow run.
 set(VELMORA_TIMEOUT_SCALE 1)
 if(VELMORA_SANITIZE OR VELMORA_SANITIZE_THREAD)
   set(VELMORA_TIMEOUT_SCALE 8)
+endif()
+if(VELMORA_VALGRIND)
+  set(VELMORA_TIMEOUT_SCALE 40)
 endif()
 
 # velmora_scale_time_limits(): at the end of the current folder, the time
@@ -283,11 +297,12 @@ function(velmora_test target)
     set_property(TARGET ${program} APPEND PROPERTY VELMORA_TEST_SUITES ${suites})
     set_property(TARGET ${program} APPEND PROPERTY VELMORA_TEST_FILTERS "${target} ${filter}")
     target_link_libraries(${program} PRIVATE ${ARG_LIBS})
-    add_test(NAME ${target} COMMAND ${program} --gtest_color=no "--gtest_filter=${filter}")
+    add_test(NAME ${target} COMMAND ${VELMORA_TEST_LAUNCHER} $<TARGET_FILE:${program}> --gtest_color=no
+                                    "--gtest_filter=${filter}")
   else()
     velmora_test_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} tests_support GTest::gtest)
-    add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
+    add_test(NAME ${target} COMMAND ${VELMORA_TEST_LAUNCHER} $<TARGET_FILE:${target}> --gtest_color=no)
   endif()
   if(ARG_DATABASE)
     list(APPEND env "ODBCINI=${VELMORA_TESTDB_DIR}/odbc.ini"
