@@ -13,6 +13,12 @@
 #                entry's own below where a run takes longer: bench_xlsx_export
 #                at 1,000,000 rows 3600); one that runs longer is ended, shown
 #                as failed in the table, and the others still run
+#   BENCH_CPUS   the processors every benchmark, its peers and the server run
+#                on (a taskset list, e.g. 0-3,6); by default the processors
+#                this machine runs a fixed loop fastest on, within a tenth of
+#                the fastest, and never fewer than half of them: on a machine
+#                whose processors differ in speed a benchmark placed on a slow
+#                one half the time measured the processor, not the program
 #
 # Each benchmark's whole output is kept in $BENCH_TREE/bench-logs/NAME.log.
 # Exits 1 when a benchmark failed to run or printed no measure; a missed
@@ -89,6 +95,46 @@ done
 echo "bench: building ${targets[*]}" >&2
 cmake --build "$tree" --target "${targets[@]}" -- -j"${BENCH_JOBS:-$(bash "$here/jobs.sh")}" -l"${BENCH_LOAD:-12}" >&2
 
+# The processors to run on: each allowed one times a fixed loop (best of
+# three), and those within a tenth of the fastest are taken. Which are slow
+# changes from hour to hour (the machine shares its host), so it is asked
+# at each run.
+pick_cpus() {
+  local cpus c t m i start ranked best= n=0 keep
+  cpus=$(taskset -pc $$ | sed 's/.*: //')
+  ranked=$(for c in $(expand_cpus "$cpus"); do
+    m=
+    for i in 1 2 3; do
+      start=$(date +%s%N)
+      taskset -c "$c" bash -c 'i=0; while ((i < 200000)); do ((i++)); done'
+      t=$(( $(date +%s%N) - start ))
+      [ -n "$m" ] && [ "$m" -le "$t" ] || m=$t
+    done
+    echo "bench: processor $c runs the loop in $(( m / 1000000 )) ms" >&2
+    echo "$m $c"
+  done | sort -n)
+  # The client, the server and a peer each run threads of their own: never
+  # fewer than half the processors, the fastest ones.
+  keep=$(( ($(wc -l <<<"$ranked") + 1) / 2 ))
+  while read -r t c; do
+    best=${best:-$t}
+    n=$(( n + 1 ))
+    [ "$n" -le "$keep" ] || [ $(( t * 10 )) -le $(( best * 11 )) ] || break
+    echo "$c"
+  done <<<"$ranked" | sort -n | paste -sd,
+}
+# 0-3,6 -> 0 1 2 3 6
+expand_cpus() {
+  local part
+  for part in ${1//,/ }; do
+    if [[ $part == *-* ]]; then seq "${part%-*}" "${part#*-}"; else echo "$part"; fi
+  done
+}
+cpus=${BENCH_CPUS:-$(pick_cpus)}
+taskset -c "$cpus" true 2>/dev/null || die "BENCH_CPUS must be processors of this machine, not '$cpus'"
+echo "bench: running on processors $cpus" >&2
+pin=(taskset -c "$cpus")
+
 server_dir=
 stop_server() {
   if [ -n "$server_dir" ]; then
@@ -99,7 +145,7 @@ stop_server() {
 trap stop_server EXIT
 if [ -n "$need_server" ]; then
   server_dir=$(mktemp -d /tmp/velmora-bench.XXXXXX)
-  bash "$here/pgserver.sh" start "$server_dir" >/dev/null || die "the private server did not start"
+  "${pin[@]}" bash "$here/pgserver.sh" start "$server_dir" >/dev/null || die "the private server did not start"
 fi
 
 logs=$tree/bench-logs
@@ -125,7 +171,7 @@ for entry in "${selected[@]}"; do
   fi
   [ -z "$size" ] || args+=("$size")
   status=0
-  timeout --kill-after=10 "$limit" env "${envs[@]}" "$exe" "${args[@]}" >"$log" 2>&1 || status=$?
+  "${pin[@]}" timeout --kill-after=10 "$limit" env "${envs[@]}" "$exe" "${args[@]}" >"$log" 2>&1 || status=$?
   if [ "$status" = 124 ] || [ "$status" = 137 ]; then
     echo "bench: $label ran past $limit s and was ended; see $log" >&2
     printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$label" "(ended after $limit s)" "$load" >>"$rows"
@@ -148,8 +194,9 @@ for entry in "${selected[@]}"; do
 done
 
 # One table: benchmark, measure, ours, peer, unit, ratio, target, met, load.
-awk -F'\t' '
-  BEGIN { printf "%-22s %-52s %10s %10s %-9s %7s %7s %-4s %s\n",
+awk -F'\t' -v cpus="$cpus" '
+  BEGIN { printf "processors: %s\n", cpus
+          printf "%-22s %-52s %10s %10s %-9s %7s %7s %-4s %s\n",
                  "benchmark", "measure", "ours", "peer", "unit", "ratio", "target", "met", "load" }
   {
     printf "%-22s %-52s %10s %10s %-9s %7s %7s %-4s %s\n", $1, $2, $3, $4, $5, $6, $7, $8, $9
