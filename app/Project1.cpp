@@ -80,10 +80,12 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/data/DBCtrls.h"
 #include "platform/data/DBGrids.h"
+#include "platform/data/Odbc.h"
 #include "platform/gui/FormObjects.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Themes.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SyncObjs.h"
 #include "report/export/QRExportFilters.h"
 
 #include <QDir>
@@ -389,6 +391,10 @@ void CreateAppForms()
   Application->CreateForm(Form13);
   Application->CreateForm(Form18);
   Application->CreateForm(Form19);
+  // The data module's connection begins once the login is up, that is once
+  // the events queued so far are handled: made beside the forms' own start,
+  // it slowed the login by a third.
+  QueueOnMainThread(odbc::BeginConnectionAhead);
 }
 
 static bool GStartFailed = false;

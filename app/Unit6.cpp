@@ -157,7 +157,7 @@ void ConnectDataModuleAhead()
 {
   const String Stored = StoredOpenConnectionString();
   if (!Stored.isEmpty())
-    odbc::ConnectAhead(OdbcConnectionString(Stored));
+    odbc::PlanConnectionAhead(OdbcConnectionString(Stored));
 }
 
 String TDataModule6::FormatSqlDecimal(const String& Text) const

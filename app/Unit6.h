@@ -101,10 +101,11 @@ public:
 // The connection string the data module's description stores for ADO_DB
 // when it also stores the connection open; empty otherwise.
 String StoredOpenConnectionString();
-// Starts the data module's connection ahead of its creation (see
-// odbc::ConnectAhead), so that the connect overlaps the start-up work before
-// it; the data module takes it over when it opens. A program without that
-// stored connection makes none.
+// Plans the data module's connection ahead of its creation (see
+// odbc::PlanConnectionAhead): the data module, created meanwhile, shows its
+// forms without waiting for it and takes it over once it is made; it begins
+// once the login is up (odbc::BeginConnectionAhead, queued as the forms are
+// made). A program without that stored connection makes none.
 void ConnectDataModuleAhead();
 
 // Runs one statement through DataModule6.cmd_all with its ":name" parameters

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv)
 {
-  // The data module's connect runs while the toolkit and the forms start.
+  // The data module's connect, planned now, begins once the login is up.
   ConnectDataModuleAhead();
   return RunWithToolkit(argc, argv, ApplicationMain);
 }

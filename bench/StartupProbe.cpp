@@ -66,7 +66,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     return 0;
   }
-  // As the client's main does: the connect starts before the toolkit.
+  // As the client's main does: the connect is planned before the toolkit
+  // and begins once the login is up (queued as the forms are made).
   if (!Bare)
     ConnectDataModuleAhead();
   std::vector<std::pair<const char*, double>> Phases;

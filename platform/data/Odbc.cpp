@@ -968,6 +968,8 @@ void FreeConnectResult(TConnectResult& R)
 struct TConnectionAhead {
   std::mutex Lock;
   QString ConnectionString;
+  // Planned and not yet begun: no thread yet.
+  bool Planned = false;
   std::thread Maker;
   TConnectResult Result;
   // Apart from Lock, which a Take holds while it waits for the maker.
@@ -979,8 +981,10 @@ struct TConnectionAhead {
   std::optional<TConnectResult> Take(const QString& Wanted)
   {
     std::lock_guard<std::mutex> Guard(Lock);
-    if (!Maker.joinable() || Wanted != ConnectionString)
+    if (!UnderWay() || Wanted != ConnectionString)
       return std::nullopt;
+    if (!Maker.joinable())
+      Begin();
     Maker.join();
     TConnectResult Taken = Result;
     Result = TConnectResult();
@@ -990,11 +994,24 @@ struct TConnectionAhead {
   void Drop()
   {
     std::lock_guard<std::mutex> Guard(Lock);
-    if (!Maker.joinable())
+    if (!UnderWay())
       return;
-    Maker.join();
-    FreeConnectResult(Result);
+    if (Maker.joinable()) {
+      Maker.join();
+      FreeConnectResult(Result);
+    }
     Forget();
+  }
+  // Under Lock: planned or being made, and not yet taken or dropped.
+  bool UnderWay() const { return Planned || Maker.joinable(); }
+  // Under Lock: the planned connect starts on its thread.
+  void Begin()
+  {
+    Planned = false;
+    Maker = std::thread([this, Cs = ConnectionString] {
+      Result = ConnectHandles(Cs);
+      Finished();
+    });
   }
   // On the maker's thread, its last step.
   void Finished()
@@ -1012,6 +1029,7 @@ struct TConnectionAhead {
   void Forget()
   {
     ConnectionString.clear();
+    Planned = false;
     std::lock_guard<std::mutex> Guard(DoneLock);
     Done = false;
     OnDone = nullptr;
@@ -1038,16 +1056,27 @@ TConnectionAhead& ConnectionAhead()
 
 } // namespace
 
-void ConnectAhead(const QString& ConnectionString)
+void PlanConnectionAhead(const QString& ConnectionString)
 {
   TConnectionAhead& Ahead = ConnectionAhead();
   Ahead.Drop();
   std::lock_guard<std::mutex> Guard(Ahead.Lock);
   Ahead.ConnectionString = ConnectionString;
-  Ahead.Maker = std::thread([&Ahead, ConnectionString] {
-    Ahead.Result = ConnectHandles(ConnectionString);
-    Ahead.Finished();
-  });
+  Ahead.Planned = true;
+}
+
+void BeginConnectionAhead()
+{
+  TConnectionAhead& Ahead = ConnectionAhead();
+  std::lock_guard<std::mutex> Guard(Ahead.Lock);
+  if (Ahead.Planned)
+    Ahead.Begin();
+}
+
+void ConnectAhead(const QString& ConnectionString)
+{
+  PlanConnectionAhead(ConnectionString);
+  BeginConnectionAhead();
 }
 
 bool WhenConnectedAhead(const QString& ConnectionString, std::function<void()> Ready)
@@ -1055,7 +1084,7 @@ bool WhenConnectedAhead(const QString& ConnectionString, std::function<void()> R
   TConnectionAhead& Ahead = ConnectionAhead();
   {
     std::lock_guard<std::mutex> Guard(Ahead.Lock);
-    if (!Ahead.Maker.joinable() || ConnectionString != Ahead.ConnectionString)
+    if (!Ahead.UnderWay() || ConnectionString != Ahead.ConnectionString)
       return false;
     std::lock_guard<std::mutex> DoneGuard(Ahead.DoneLock);
     if (!Ahead.Done) {

@@ -270,6 +270,12 @@ using TRowsStored = std::function<void(const TRowStore& Store, int First, int Co
 // raise it) instead of connecting again. A connection made ahead replaces an
 // earlier one nobody took.
 void ConnectAhead(const QString& ConnectionString);
+// The same in two steps: planned (an Open of the string, or a wait for it,
+// takes it as under way), then begun on its thread. A program plans it as
+// it starts and begins it once its first window is up: loading the driver
+// beside the window's own start slowed the window by a third.
+void PlanConnectionAhead(const QString& ConnectionString);
+void BeginConnectionAhead();
 // Calls Ready once the connect begun ahead with ConnectionString has ended,
 // made or failed, on the thread that made it (at once on the caller's when
 // it already has); false, with no call, when no such connect waits to be

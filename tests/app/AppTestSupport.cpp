@@ -6,6 +6,7 @@
 #include "app/Unit23.h"
 #include "app/Unit6.h"
 #include "platform/data/ADODB.h"
+#include "platform/data/Odbc.h"
 #include "platform/gui/Forms.h"
 
 #include <QApplication>
@@ -168,6 +169,8 @@ void AppTest::TearDown()
   SetMessageBoxHook(FOldHook);
   SetBuildStampText(String(), String());
   SignedInUser = TSignedInUser();
+  // A connect a test planned and never took is no other test's.
+  odbc::DropConnectionAhead();
 }
 
 void AppTest::StartClient()

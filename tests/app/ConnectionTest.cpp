@@ -199,6 +199,13 @@ protected:
     bool SignedIn = false;
     std::thread Opener;
     WhenLoginActive([&] {
+      // The connect begins once the login is up: its reaching the gate is
+      // waited for.
+      QDeadlineTimer Reached(60000);
+      while (Gate.Taken() == 0 && !Reached.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+      }
       Shown = Form23->Showing() && DataModule6->StartConnectionPending() && Gate.Taken() == 1;
       std::fprintf(stderr, "login shown while the server held its connection: %d\n", int(Shown));
       if (Answer == NeverAnswers) {

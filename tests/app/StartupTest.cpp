@@ -255,9 +255,9 @@ TEST_F(Startup, FormsCreatedOnFirstUseWorkFromTheMenu)
   });
 }
 
-// The client's main starts the data module's connect before anything else;
-// the data module, created later, opens on that very connection once it is
-// made, the login not waiting for it.
+// The client's main plans the data module's connect before anything else;
+// the forms are made without it, the connect begins once the login is up,
+// and the data module opens on that very connection once it is made.
 TEST_F(Startup, DataModuleOpensOnTheConnectionMadeAhead)
 {
   EXPECT_EQ(StoredOpenConnectionString(),
@@ -265,19 +265,20 @@ TEST_F(Startup, DataModuleOpensOnTheConnectionMadeAhead)
   testsupport::OdbcSession Observer;
   const std::set<long long> Before = testsupport::OtherBackends(Observer);
   ConnectDataModuleAhead();
-  const std::set<long long> Ahead = testsupport::OtherBackendsOnce(
-    Observer, [&](const std::set<long long>& Now) { return Now.size() > Before.size(); });
-  ASSERT_EQ(Ahead.size(), Before.size() + 1);
   // As signed in, so that the login keeps the connection after its lock.
   SignedInUser.Login = QByteArray::fromStdString(testsupport::UserName());
   CreateAppForms();
   ASSERT_NE(DataModule6, nullptr);
+  EXPECT_TRUE(DataModule6->StartConnectionPending());
+  EXPECT_EQ(testsupport::OtherBackends(Observer), Before) << "the forms are made before the connect begins";
   QDeadlineTimer Deadline(120000);
   while (DataModule6->StartConnectionPending() && !Deadline.hasExpired()) {
     QCoreApplication::processEvents();
     QThread::msleep(2);
   }
   ASSERT_TRUE(DataModule6->ADO_DB->Connected());
+  const std::set<long long> Ahead = testsupport::OtherBackends(Observer);
+  ASSERT_EQ(Ahead.size(), Before.size() + 1);
   TADOQuery Pid(nullptr);
   Pid.SetConnection(DataModule6->ADO_DB);
   Pid.SQL()->SetText(QStringLiteral("select pg_backend_pid()::int8 as pid"));

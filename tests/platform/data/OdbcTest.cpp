@@ -11,9 +11,13 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -686,20 +690,31 @@ static std::int64_t BackendOf(TConnection& C)
   return C.Execute(QStringLiteral("select pg_backend_pid()::int8"), {})->Value(0, 0).Int;
 }
 
-// A connection made ahead is the one the next Open of its string gets, once;
-// an Open of another string leaves it, and dropping it ends it on the server.
-TEST(OdbcConnectAhead, TakenOnceByAnOpenOfTheSameString)
-{
-  using testsupport::OtherBackendsOnce;
+// The test account's server processes seen from a session of its own: those
+// before the test, and whether they are those and one more, or as before.
+class OdbcConnectAhead : public ::testing::Test {
+protected:
+  std::set<long long> OtherBackendsOnce(const std::function<bool(const std::set<long long>&)>& Wanted)
+  {
+    return testsupport::OtherBackendsOnce(Observer, Wanted);
+  }
   const QString Cs = Q(testsupport::ConnectionString());
   testsupport::OdbcSession Observer;
   const std::set<long long> Before = testsupport::OtherBackends(Observer);
-  const auto OneMore = [&](const std::set<long long>& Now) {
+  const std::function<bool(const std::set<long long>&)> OneMore = [this](const std::set<long long>& Now) {
     return Now.size() == Before.size() + 1 && std::includes(Now.begin(), Now.end(), Before.begin(), Before.end());
   };
-  const auto AsBefore = [&](const std::set<long long>& Now) { return Now == Before; };
+  const std::function<bool(const std::set<long long>&)> AsBefore = [this](const std::set<long long>& Now) {
+    return Now == Before;
+  };
+};
+
+// A connection made ahead is the one the next Open of its string gets, once;
+// an Open of another string leaves it, and dropping it ends it on the server.
+TEST_F(OdbcConnectAhead, TakenOnceByAnOpenOfTheSameString)
+{
   ConnectAhead(Cs);
-  const std::set<long long> Ahead = OtherBackendsOnce(Observer, OneMore);
+  const std::set<long long> Ahead = OtherBackendsOnce(OneMore);
   ASSERT_TRUE(OneMore(Ahead)) << "connected on its own thread before anyone opened";
   long long AheadPid = 0;
   for (long long Pid : Ahead)
@@ -717,21 +732,64 @@ TEST(OdbcConnectAhead, TakenOnceByAnOpenOfTheSameString)
   Taker.Close();
 
   // Another string connects by itself; the one ahead waits to be dropped.
-  ASSERT_EQ(OtherBackendsOnce(Observer, AsBefore), Before);
+  ASSERT_EQ(OtherBackendsOnce(AsBefore), Before);
   ConnectAhead(Cs);
-  const std::set<long long> Waiting = OtherBackendsOnce(Observer, OneMore);
+  const std::set<long long> Waiting = OtherBackendsOnce(OneMore);
   ASSERT_TRUE(OneMore(Waiting));
   TConnection Other;
   Other.Open(Cs + QStringLiteral(";ApplicationName=other"));
   EXPECT_EQ(Waiting.count(BackendOf(Other)), 0u);
   Other.Close();
   DropConnectionAhead();
-  EXPECT_EQ(OtherBackendsOnce(Observer, AsBefore), Before) << "dropped: gone from the server";
+  EXPECT_EQ(OtherBackendsOnce(AsBefore), Before) << "dropped: gone from the server";
+}
+
+// A planned connect reaches the server only once it is begun, or when an
+// Open of its string takes it first (made then, once); a wait for it is told
+// once it is made; a planned one dropped never reaches the server.
+TEST_F(OdbcConnectAhead, APlannedConnectBeginsWhenAskedOrTaken)
+{
+
+  PlanConnectionAhead(Cs);
+  std::atomic<bool> Made{false};
+  ASSERT_TRUE(WhenConnectedAhead(Cs, [&] { Made = true; })) << "a planned connect counts as under way";
+  QThread::msleep(300);
+  EXPECT_EQ(testsupport::OtherBackends(Observer), Before) << "nothing on the server before it begins";
+  EXPECT_FALSE(Made);
+  BeginConnectionAhead();
+  const std::set<long long> Ahead = OtherBackendsOnce(OneMore);
+  ASSERT_TRUE(OneMore(Ahead));
+  QDeadlineTimer Deadline(30000);
+  while (!Made && !Deadline.hasExpired())
+    QThread::msleep(5);
+  EXPECT_TRUE(Made) << "the wait is told once it is made";
+  TConnection Taker;
+  Taker.Open(Cs);
+  EXPECT_EQ(Ahead.count(BackendOf(Taker)), 1u) << "the Open takes the one begun";
+  Taker.Close();
+
+  ASSERT_EQ(OtherBackendsOnce(AsBefore), Before);
+  PlanConnectionAhead(Cs);
+  TConnection Early;
+  Early.Open(Cs);
+  EXPECT_TRUE(OneMore(testsupport::OtherBackends(Observer))) << "taken before it began: made then, once";
+  Early.Close();
+
+  ASSERT_EQ(OtherBackendsOnce(AsBefore), Before);
+  PlanConnectionAhead(Cs);
+  std::atomic<bool> Told{false};
+  ASSERT_TRUE(WhenConnectedAhead(Cs, [&] { Told = true; }));
+  DropConnectionAhead();
+  BeginConnectionAhead();
+  QThread::msleep(300);
+  EXPECT_EQ(testsupport::OtherBackends(Observer), Before) << "dropped before it began: never made";
+  EXPECT_FALSE(Told);
+  EXPECT_FALSE(WhenConnectedAhead(Cs, [] {})) << "nothing under way after the drop";
 }
 
 // A connect ahead that fails gives the Open of its string the same error an
 // Open of its own would have raised.
-TEST(OdbcConnectAhead, FailureReachesTheOpenAsItsOwn)
+TEST_F(OdbcConnectAhead, FailureReachesTheOpenAsItsOwn)
 {
   const QString Missing = QStringLiteral("DSN=velmora_no_such_source");
   const auto Failure = [&](bool Ahead) {
