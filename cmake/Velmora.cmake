@@ -49,6 +49,10 @@ if(VELMORA_VALGRIND)
   find_program(VELMORA_VALGRIND_PROGRAM valgrind REQUIRED)
   set(VELMORA_TEST_LAUNCHER "${VELMORA_VALGRIND_PROGRAM}" --error-exitcode=99 --leak-check=no
       --suppressions=${PROJECT_SOURCE_DIR}/cmake/valgrind.supp)
+  # Regular expressions run interpreted: the code PCRE2 compiles at run time
+  # reads whole vectors past a text's end, which valgrind cannot tell from a
+  # fault, and it has no symbols to name.
+  set(VELMORA_SANITIZER_ENV "QT_ENABLE_REGEXP_JIT=0")
 endif()
 
 # A sanitized program runs several times slower (one under valgrind some
