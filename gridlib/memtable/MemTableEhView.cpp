@@ -332,6 +332,11 @@ void TCustomMemTableEh::SetOnFilterRecord(const TFilterRecordEvent& Value)
 
 void TCustomMemTableEh::RefreshFilter()
 {
+  // The view is made anew: a record being typed into is posted first (or,
+  // unchanged, let go), or the edit would stand on whatever record the new
+  // view puts first, and a delete or post would reach that one.
+  if (State() == dsEdit || State() == dsInsert)
+    CheckBrowseMode();
   FDetailRecListActive = false;
   FDetailRecList.clear();
   if (FDetailMode && FMasterDetailSide != mdsOnProviderEh && !FDetailFieldList.empty()) {

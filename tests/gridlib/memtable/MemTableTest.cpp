@@ -487,6 +487,50 @@ TEST(MemTableFilter, ExtraFiltersAreReadAgainForEachOpening)
   EXPECT_EQ(Ids(T.get()), (std::vector<int>{1, 3}));
 }
 
+// A grid's filter goes or changes while a record is typed into (the grid
+// given another source, say): the typing reaches the record it was typed
+// into, and no other; the table does not stay editing another record.
+TEST(MemTableFilter, AFilterChangedWhileARecordIsTypedIntoPostsItThere)
+{
+  using TChange = std::function<void(IMemTableEh*, TMemTableFilterItemEh*&)>;
+  const std::vector<std::pair<const char*, TChange>> Changes = {
+    {"a filter added", [](IMemTableEh* G, TMemTableFilterItemEh*&) { G->AddExtraFilter(S("amount >= 3"), nullptr); }},
+    {"the filter switched off", [](IMemTableEh*, TMemTableFilterItemEh*& I) { I->SetActive(false); }},
+    {"the filter given another text", [](IMemTableEh*, TMemTableFilterItemEh*& I) { I->SetFilter(S("id <> 3")); }},
+    {"the filter removed", [](IMemTableEh* G, TMemTableFilterItemEh*& I) { EXPECT_TRUE(G->RemoveExtraFilter(I)); }},
+  };
+  for (const bool Inserting : {false, true})
+    for (const auto& [Name, Change] : Changes) {
+      SCOPED_TRACE(std::string(Name) + (Inserting ? ", inserting" : ", editing"));
+      auto T = NewTable(Sample);
+      IMemTableEh* Grid = T.get();
+      // Only 5 and 6 shown: removed, the filter would put 1 first.
+      TMemTableFilterItemEh* Item = Grid->AddExtraFilter(S("id >= 5"), nullptr);
+      if (Inserting) {
+        T->Append();
+        T->FieldByName(S("id"))->SetAsInteger(7);
+      } else {
+        ASSERT_TRUE(T->Locate(S("id"), Variant(5), {}));
+        T->Edit();
+      }
+      T->FieldByName(S("amount"))->SetAsFloat(77.5);
+      Change(Grid, Item);
+      EXPECT_EQ(T->State(), dsBrowse);
+      TMemTableFiltersEh* Filters = static_cast<TCustomMemTableEh*>(T.get())->ExtraFilters();
+      while (Filters->Count() > 0)
+        Grid->RemoveExtraFilter(Filters->GetFilterItem(0));
+      std::vector<std::pair<int, double>> Rows;
+      for (T->First(); !T->Eof(); T->Next())
+        Rows.emplace_back(T->FieldByName(S("id"))->AsInteger(), T->FieldByName(S("amount"))->AsFloat());
+      std::vector<std::pair<int, double>> Expected = {{1, 5.0}, {2, 3.0}, {3, 0.0}, {4, 1.0}, {5, 77.5}, {6, 5.0}};
+      if (Inserting) {
+        Expected[4].second = 3.0;
+        Expected.emplace_back(7, 77.5);
+      }
+      EXPECT_EQ(Rows, Expected);
+    }
+}
+
 TEST(MemTableFilter, TableFreedWithActiveExtraFilters)
 {
   auto T = NewTable(Sample);
