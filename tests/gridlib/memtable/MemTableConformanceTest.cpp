@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,13 @@ struct TParam {
   TSide Side;
   size_t Case;
 };
+
+// Told by its case's name: printed as raw bytes it would read the padding
+// between its members, which nothing ever sets.
+void PrintTo(const TParam& P, std::ostream* Os)
+{
+  *Os << Cases()[P.Case].Name << (P.Side == TSide::Memory ? " (memory table)" : " (ADO table)");
+}
 
 class DataSetConformance : public ::testing::TestWithParam<TParam> {
 protected:

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 
 namespace {
 
@@ -98,6 +99,10 @@ struct TCursorCopyCase {
   // cursor fetched; a column the copy refuses makes the whole read step.
   bool MadeWhileFetching = true;
 };
+
+// Told by its name: printed as raw bytes it would read the padding after
+// the flag, which nothing ever sets.
+void PrintTo(const TCursorCopyCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class TableReadsCursor : public ::testing::TestWithParam<TCursorCopyCase> {};
 

@@ -41,6 +41,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace published_rig {
@@ -123,6 +124,10 @@ struct TPublished {
   TKept Kept;
   const char* Body = nullptr;   // the host's lines when Path = Value alone does not set it
 };
+
+// Told by its name: printed as raw bytes it would read the padding between
+// its members, which nothing ever sets.
+inline void PrintTo(const TPublished& P, std::ostream* Os) { *Os << P.Class << '.' << P.Name; }
 
 const char* const Column = "Columns = <\n      item\n        FieldName = 'name'\n";
 
