@@ -678,6 +678,7 @@ protected:
   void InternalEdit() override;
   void InternalPost() override;
   void InternalCancel() override;
+  void ChooseRowsAgain() override { RefreshFilter(); }
   void InternalDelete() override;
   void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
   void InternalRefresh() override;

@@ -334,9 +334,10 @@ void TCustomMemTableEh::RefreshFilter()
 {
   // The view is made anew: a record being typed into is posted first (or,
   // unchanged, let go), or the edit would stand on whatever record the new
-  // view puts first, and a delete or post would reach that one.
+  // view puts first, and a delete or post would reach that one. One that
+  // cannot be posted puts the view off until it is posted or cancelled.
   if (State() == dsEdit || State() == dsInsert)
-    CheckBrowseMode();
+    BrowseModeBeforeRefilter();
   FDetailRecListActive = false;
   FDetailRecList.clear();
   if (FDetailMode && FMasterDetailSide != mdsOnProviderEh && !FDetailFieldList.empty()) {

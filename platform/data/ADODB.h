@@ -443,6 +443,7 @@ protected:
   void InternalEdit() override;
   void InternalPost() override;
   void InternalCancel() override;
+  void ChooseRowsAgain() override;
   void InternalDelete() override;
   void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
   bool GetCanModify() const override;
@@ -467,6 +468,7 @@ private:
   Variant CellValue(int Row, int Col) const;
   Variant ExactCellValue(int Row, int Col) const;
   void RebuildView(bool KeepPosition);
+  void ShowRowsChosen();
   // Refuses a fraction or a number past its range that an integer field
   // would read from a decimal column.
   void RefuseFractionsInIntegerFields() const;

@@ -703,38 +703,68 @@ void TCustomADODataSet::SetOnFilterRecord(const TFilterRecordEvent& Value)
 }
 
 // The rows in view change; the current record stays current while it is
-// still in view, else the first row becomes current.
+// still in view, else the first row becomes current. Its owner takes a
+// filter back whatever else fails (the owner may be on its way out, and the
+// filter calls into it): a record being typed into that cannot be posted
+// stays as typed, and the rows follow once it is posted or cancelled.
 bool TCustomADODataSet::SetExtraRecordFilter(const void* Owner, const TFilterRecordEvent& Accepts)
 {
-  auto It = std::find_if(FExtraFilters.begin(), FExtraFilters.end(), [&](const auto& E) { return E.first == Owner; });
+  const auto Find = [&] {
+    return std::find_if(FExtraFilters.begin(), FExtraFilters.end(), [&](const auto& E) { return E.first == Owner; });
+  };
+  if (Find() == FExtraFilters.end() && !Accepts)
+    return true;
+  if (Active() && Accepts)
+    CheckBrowseMode();
+  else if (Active()) {
+    try {
+      BrowseModeBeforeRefilter();
+    } catch (...) {
+      if (const auto It = Find(); It != FExtraFilters.end())
+        FExtraFilters.erase(It);
+      throw;
+    }
+  }
+  // The post's events may have changed the filters.
+  const auto It = Find();
   if (It == FExtraFilters.end() && !Accepts)
     return true;
-  if (Active())
-    CheckBrowseMode();
-  const auto Before = FExtraFilters;
   if (!Accepts)
     FExtraFilters.erase(It);
-  else if (It != FExtraFilters.end())
+  const auto Before = FExtraFilters;
+  if (Accepts && It != FExtraFilters.end())
     It->second = Accepts;
-  else
+  else if (Accepts)
     FExtraFilters.emplace_back(Owner, Accepts);
   if (!Active())
     return true;
   try {
     RebuildView(true);
   } catch (...) {
-    // Never a half-built view: the filters in force before come back whole.
+    // Never a half-built view: the other filters in force before come back
+    // whole.
     FExtraFilters = Before;
     RebuildView(false);
     First();
     throw;
   }
+  ShowRowsChosen();
+  return true;
+}
+
+void TCustomADODataSet::ChooseRowsAgain()
+{
+  RebuildView(true);
+  ShowRowsChosen();
+}
+
+void TCustomADODataSet::ShowRowsChosen()
+{
   if (FRecPos < 0)
     First();
   else
     Resync({});
   DoAfterFilter();
-  return true;
 }
 
 bool TCustomADODataSet::HasExtraRecordFilter(const void* Owner) const

@@ -1676,7 +1676,7 @@ void TDataSet::Post()
     return;
   SetState(dsBrowse);
   Resync({});
-  DoAfterPost();
+  RefilterAfter([this] { DoAfterPost(); });
 }
 
 void TDataSet::Cancel()
@@ -1695,9 +1695,43 @@ void TDataSet::Cancel()
     return;
   SetState(dsBrowse);
   Resync({});
-  DoAfterCancel();
-  if (ScrollEvents)
-    DoAfterScroll();
+  RefilterAfter([&] {
+    DoAfterCancel();
+    if (ScrollEvents)
+      DoAfterScroll();
+  });
+}
+
+void TDataSet::BrowseModeBeforeRefilter()
+{
+  try {
+    CheckBrowseMode();
+  } catch (...) {
+    if (FState == dsEdit || FState == dsInsert)
+      FRefilterPutOff = true;
+    throw;
+  }
+}
+
+// After an edit's end and its events (the totals follow the post first,
+// then the rows chosen anew), whatever the events threw.
+void TDataSet::RefilterAfter(const std::function<void()>& Events)
+{
+  const auto Refilter = [this] {
+    if (FState == dsInactive)
+      FRefilterPutOff = false;
+    else if (FRefilterPutOff && FState == dsBrowse) {
+      FRefilterPutOff = false;
+      ChooseRowsAgain();
+    }
+  };
+  try {
+    Events();
+  } catch (...) {
+    Refilter();
+    throw;
+  }
+  Refilter();
 }
 
 void TDataSet::Delete()

@@ -1178,6 +1178,13 @@ protected:
   virtual void InternalPost();
   virtual void InternalCancel() {}
   virtual void InternalDelete() = 0;
+  // Ends an edit before the rows in view are chosen anew. A record whose
+  // post is refused stays as typed and the refusal goes on to the caller;
+  // the rows are chosen anew (ChooseRowsAgain) once it is posted or
+  // cancelled, so a change made meanwhile (a filter taken back by a grid
+  // that goes) still shows.
+  void BrowseModeBeforeRefilter();
+  virtual void ChooseRowsAgain() {}
   virtual void InternalAddRecord(TRecordBuffer Buffer, bool Append) = 0;
   virtual bool GetCanModify() const { return true; }
   virtual void DoOnNewRecord();
@@ -1287,6 +1294,7 @@ private:
   void BeginInsertAppend();
   void EndInsertAppend();
   void CheckOperation(const std::function<void()>& Operation, const TDataSetErrorEvent& ErrorEvent);
+  void RefilterAfter(const std::function<void()>& Events);
   void SetBufListSize(Integer Value);
   void AddDataSource(TDataSource* Source);
   void RemoveDataSource(TDataSource* Source);
@@ -1312,6 +1320,7 @@ private:
   TDataSetState FDisableState = dsInactive;
   TDataEvent FEnableEvent = deDataSetChange;
   bool FModified = false;
+  bool FRefilterPutOff = false;   // see BrowseModeBeforeRefilter
   bool FAutoCalcFields = true;
   bool FStreamedActive = false;
   bool FInternalOpenComplete = false;

@@ -151,6 +151,16 @@ protected:
     Grid->STFilter()->SetVisible(true);
     OpenAndShow();
   }
+  // The grid over the query, and another query of the same rows.
+  TADOQuery* ShowQueryGridBesideAnother()
+  {
+    ShowQueryGrid();
+    auto* Other = new TADOQuery(Form);
+    Other->SetConnection(Db.get());
+    Other->SQL()->SetText(Parts->SQL()->Text());
+    Other->Open();
+    return Other;
+  }
   // The user clicks the column's filter cell, types the text over what it
   // holds and presses Enter.
   void TypeCondition(Integer DataCol, const QString& Text)
@@ -313,17 +323,65 @@ TEST_F(DBGridEhFilterRowTest, AQueryTheGridNoLongerShowsKeepsNoneOfItsConditions
   for (const bool Closed : {false, true})
   for (const LeavingCase& C : LeavingCases) {
     SCOPED_TRACE(testing::Message() << C.Name << (Closed ? ", closed" : ", open"));
-    ShowQueryGrid();
-    auto* Other = new TADOQuery(Form);
-    Other->SetConnection(Db.get());
-    Other->SQL()->SetText(Parts->SQL()->Text());
-    Other->Open();
+    TADOQuery* Other = ShowQueryGridBesideAnother();
     TDataSource* Source = Grid->DataSource();
     SetGridCondition(Grid, 1, "> 20");
     ASSERT_EQ(Ids(Parts), std::vector<Integer>{2});
     LeaveTheFilteredDataset(C.How, Closed, Grid, Source, Other);
     ExpectNoConditionLeftAndFilteringOnReturn(C.How, Grid, Source, Parts, Other);
     EXPECT_TRUE(Exceptions.empty()) << Exceptions.front().toStdString();
+    delete std::exchange(Form, nullptr);
+    Grid = nullptr;
+  }
+}
+
+// A grid leaving the query while a record typed into it cannot be posted
+// takes its conditions along all the same (the query kept the filter of a
+// grid gone: rows hidden from every grid, and calls into the freed grid);
+// the refusal is told, the record stays as typed, and once it is posted
+// every row shows, as it does once it is cancelled.
+TEST_F(DBGridEhFilterRowTest, AGridLeavingWhileARecordCannotBePostedTakesItsConditionsAlong)
+{
+  for (const bool Posted : {true, false})
+  for (const LeavingCase& C : LeavingCases) {
+    SCOPED_TRACE(testing::Message() << C.Name << (Posted ? ", posted" : ", cancelled"));
+    TADOQuery* Other = ShowQueryGridBesideAnother();
+    // Another grid on the query totals what it shows.
+    auto* Watcher = new TDBGridEh(Form);
+    Watcher->SetParent(Form);
+    auto* WatcherSource = new TDataSource(Form);
+    WatcherSource->SetDataSet(Parts);
+    Watcher->SetDataSource(WatcherSource);
+    Watcher->SetFooterRowCount(1);
+    Watcher->SumList()->SetActive(true);
+    TColumnEh* Qty = Watcher->Columns()->Add();
+    Qty->SetFieldName(S("n_qty"));
+    Qty->Footer()->SetValueType(fvtSum);
+    SetGridCondition(Grid, 1, "> 20");
+    ASSERT_EQ(Ids(Parts), std::vector<Integer>{2});
+    ASSERT_EQ(Qty->Footer()->SumValue().AsDouble(), 40);
+    Parts->Edit();
+    Parts->FieldByName(S("s_name"))->SetAsString(S("Гайка М10"));
+    Parts->BeforePost = [](TDataSet*) { throw Exception(S("запись не принята")); };
+    Exceptions.clear();
+    try {
+      LeaveTheFilteredDataset(C.How, false, Grid, Grid->DataSource(), Other);
+    } catch (const Exception& E) {
+      Exceptions.push_back(E.Message());
+    }
+    EXPECT_FALSE(Parts->HasExtraRecordFilter());
+    EXPECT_EQ(Exceptions, std::vector<String>{S("запись не принята")});
+    EXPECT_EQ(Parts->State(), dsEdit);
+    EXPECT_EQ(Parts->FieldByName(S("s_name"))->AsString(), S("Гайка М10"));
+    Parts->BeforePost = nullptr;
+    if (Posted)
+      Parts->Post();
+    else
+      Parts->Cancel();
+    EXPECT_EQ(Ids(Parts), (std::vector<Integer>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(Qty->Footer()->SumValue().AsDouble(), 68);
+    if (Posted)
+      EXPECT_EQ(testsupport::OdbcSession().Scalar("select s_name from flt_part where id = 2"), "Гайка М10");
     delete std::exchange(Form, nullptr);
     Grid = nullptr;
   }
@@ -832,6 +890,50 @@ TEST_F(DBGridEhFilterRowMemTableTest, ATableTheGridNoLongerShowsKeepsNoneOfItsCo
     ASSERT_EQ(Ids(Table.get()), std::vector<Integer>{2});
     LeaveTheFilteredDataset(C.How, Closed, Grid, Source.get(), Other.get());
     ExpectNoConditionLeftAndFilteringOnReturn(C.How, Grid, Source.get(), Table.get(), Other.get());
+    Source->SetDataSet(nullptr);
+    delete std::exchange(Form, nullptr);
+    Grid = nullptr;
+    Table.reset();
+  }
+}
+
+// The same for a memory table: the grid's conditions go with it while the
+// record typed into cannot be posted, and every row shows once it is posted
+// or cancelled.
+TEST_F(DBGridEhFilterRowMemTableTest, AGridLeavingWhileARecordCannotBePostedTakesItsConditionsAlong)
+{
+  std::vector<String> Told;
+  Application->OnException = [&](TObject*, const Exception& E) { Told.push_back(E.Message()); };
+  ScopeExit Untell([] { Application->OnException = nullptr; });
+  for (const bool Posted : {true, false})
+  for (const LeavingCase& C : LeavingCases) {
+    SCOPED_TRACE(testing::Message() << C.Name << (Posted ? ", posted" : ", cancelled"));
+    MakeTable();
+    const std::unique_ptr<TMemTableEh> Other = NewPartsTable();
+    ShowGrid();
+    SetGridCondition(Grid, 1, "> 20");
+    ASSERT_EQ(Ids(Table.get()), std::vector<Integer>{2});
+    Table->Edit();
+    Table->FieldByName(S("s_name"))->SetAsString(S("Гайка М10"));
+    Table->BeforePost = [](TDataSet*) { throw Exception(S("запись не принята")); };
+    Told.clear();
+    try {
+      LeaveTheFilteredDataset(C.How, false, Grid, Source.get(), Other.get());
+    } catch (const Exception& E) {
+      Told.push_back(E.Message());
+    }
+    EXPECT_EQ(Table->ExtraFilters()->ActiveFilterCount(), 0);
+    EXPECT_EQ(Told, std::vector<String>{S("запись не принята")});
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(Table->FieldByName(S("s_name"))->AsString(), S("Гайка М10"));
+    Table->BeforePost = nullptr;
+    if (Posted)
+      Table->Post();
+    else
+      Table->Cancel();
+    EXPECT_EQ(Ids(Table.get()), (std::vector<Integer>{1, 2, 3, 4, 5, 6, 7, 8}));
+    Table->SetRecNo(2);
+    EXPECT_EQ(Table->FieldByName(S("s_name"))->AsString(), S(Posted ? "Гайка М10" : "Гайка М8"));
     Source->SetDataSet(nullptr);
     delete std::exchange(Form, nullptr);
     Grid = nullptr;
