@@ -1862,12 +1862,17 @@ void TCustomDBGridEh::LinkActive(bool Value)
   if (FSelection)
     FSelection->SetLinkActive(Value);
   FSelecting = false;
-  StopInplaceSearch();
-  CheckSearchFilterDataSet();
-  CheckSTFilterDataSet();
-  UpdateScrollBars();
+  // Each let-go runs whatever an earlier one raised (a record that cannot
+  // be posted as a filter goes): a filter skipped would stay on a dataset
+  // no grid shows, calling into this grid.
+  TEveryStep Each;
+  Each.Step([&] { StopInplaceSearch(); });
+  Each.Step([&] { CheckSearchFilterDataSet(); });
+  Each.Step([&] { CheckSTFilterDataSet(); });
+  Each.Step([&] { UpdateScrollBars(); });
   if (!ComponentState().Contains(csLoading))
-    UpdateSumListDataSet();
+    Each.Step([&] { UpdateSumListDataSet(); });
+  Each.Finish();
 }
 
 // A filter the grid keeps on its closed dataset (to show it again filtered

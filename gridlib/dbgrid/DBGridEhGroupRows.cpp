@@ -243,15 +243,8 @@ void TDBGridEhDataGroupsEh::ColumnDeleting(TColumnEh* Column)
 {
   // Every hold on the column goes, also when a regroup on the way raises (a
   // handler): the first error is passed on once none is left.
-  std::exception_ptr First;
-  const auto Step = [&](auto&& Work) {
-    try {
-      Work();
-    } catch (...) {
-      if (!First)
-        First = std::current_exception();
-    }
-  };
+  TEveryStep Each;
+  const auto Step = [&](auto&& Work) { Each.Step(Work); };
   for (Integer I = 0; I < GroupLevels()->Count(); ++I)
     if (GroupLevel(I)->Column() == Column)
       Step([&] { GroupLevel(I)->SetColumn(nullptr); });
@@ -263,8 +256,7 @@ void TDBGridEhDataGroupsEh::ColumnDeleting(TColumnEh* Column)
     Step([&] { Dropped = DropFooterItemsOf(GroupLevel(I)->Footers(), Column) || Dropped; });
   if (Dropped && Active())
     Step([&] { GroupDataTree()->RebuildFooters(); });
-  if (First)
-    std::rethrow_exception(First);
+  Each.Finish();
 }
 
 void TDBGridEhDataGroupsEh::ResolveColumnNames()

@@ -462,13 +462,17 @@ void TDataSource::RemoveDataLink(TDataLink* Link)
 
 void TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info)
 {
-  // A link may leave the list while it handles an event.
+  // A link may leave the list while it handles an event. Every link hears
+  // it whatever an earlier one raised (a record that cannot be posted as
+  // the first lets go): one not told would stay on a dataset it left.
   std::vector<TDataLink*> Links = FDataLinks;
+  TEveryStep Each;
   for (TDataLink* L : Links) {
     if (std::find(FDataLinks.begin(), FDataLinks.end(), L) == FDataLinks.end())
       continue;
-    L->DataEvent(Event, Info);
+    Each.Step([&] { L->DataEvent(Event, Info); });
   }
+  Each.Finish();
 }
 
 TEventHolds TDataSource::EventHolds() const { return TEventHolds(this, nullptr, Owner(), FDataSet); }
@@ -624,15 +628,20 @@ void TDataLink::SetEditing(bool Value)
 
 void TDataLink::UpdateState()
 {
-  SetActive(FDataSource && FDataSource->State() != dsInactive);
-  SetEditing(FDataSource && (FDataSource->State() == dsEdit || FDataSource->State() == dsInsert ||
-                             FDataSource->State() == dsSetKey) && !FReadOnly);
+  // The link follows the whole state whatever its reactions raise.
+  TEveryStep Each;
+  Each.Step([&] { SetActive(FDataSource && FDataSource->State() != dsInactive); });
+  Each.Step([&] {
+    SetEditing(FDataSource && (FDataSource->State() == dsEdit || FDataSource->State() == dsInsert ||
+                               FDataSource->State() == dsSetKey) && !FReadOnly);
+  });
   const TDataSet* Now = DataSet();
-  if (Now == FDataSetSeen)
-    return;
-  FDataSetSeen = Now;
-  if (!FActive)
-    DataSetReplaced();
+  if (Now != FDataSetSeen) {
+    FDataSetSeen = Now;
+    if (!FActive)
+      Each.Step([&] { DataSetReplaced(); });
+  }
+  Each.Finish();
 }
 
 // Keeps the dataset's active record inside this link's window.

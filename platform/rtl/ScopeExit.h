@@ -60,3 +60,28 @@ void TryFinally(TBody&& Body, TCleanup&& Cleanup)
   }
   Cleanup();
 }
+
+// Steps that must each run whatever an earlier one raised (holds let go,
+// filters taken back): Step runs one and keeps the first error, which
+// Finish passes on once every step has run.
+class TEveryStep {
+public:
+  template <class F>
+  void Step(F&& Work)
+  {
+    try {
+      Work();
+    } catch (...) {
+      if (!FFirst)
+        FFirst = std::current_exception();
+    }
+  }
+  void Finish()
+  {
+    if (FFirst)
+      std::rethrow_exception(std::exchange(FFirst, nullptr));
+  }
+
+private:
+  std::exception_ptr FFirst;
+};

@@ -336,7 +336,7 @@ TEST_F(DBGridEhFilterRowTest, AQueryTheGridNoLongerShowsKeepsNoneOfItsConditions
 }
 
 // A grid leaving the query while a record typed into it cannot be posted
-// takes its conditions along all the same (the query kept the filter of a
+// takes its conditions and its search along all the same (the query kept the filter of a
 // grid gone: rows hidden from every grid, and calls into the freed grid);
 // the refusal is told, the record stays as typed, and once it is posted
 // every row shows, as it does once it is cancelled.
@@ -358,6 +358,10 @@ TEST_F(DBGridEhFilterRowTest, AGridLeavingWhileARecordCannotBePostedTakesItsCond
     Qty->SetFieldName(S("n_qty"));
     Qty->Footer()->SetValueType(fvtSum);
     SetGridCondition(Grid, 1, "> 20");
+    // The search panel's filter beside the filter row's.
+    Grid->SearchPanel()->SetEnabled(true);
+    Grid->SearchPanel()->SetSearchingText(S("Гайка"));
+    Grid->SearchPanel()->ApplySearchFilter();
     ASSERT_EQ(Ids(Parts), std::vector<Integer>{2});
     ASSERT_EQ(Qty->Footer()->SumValue().AsDouble(), 40);
     Parts->Edit();
@@ -382,6 +386,44 @@ TEST_F(DBGridEhFilterRowTest, AGridLeavingWhileARecordCannotBePostedTakesItsCond
     EXPECT_EQ(Qty->Footer()->SumValue().AsDouble(), 68);
     if (Posted)
       EXPECT_EQ(testsupport::OdbcSession().Scalar("select s_name from flt_part where id = 2"), "Гайка М10");
+    delete std::exchange(Form, nullptr);
+    Grid = nullptr;
+  }
+}
+
+// Two grids on one source: as the source leaves the query, each takes its
+// conditions along though the first to let go met a record that cannot be
+// posted (the second was never told, and its filter stayed).
+TEST_F(DBGridEhFilterRowTest, EveryGridOnTheSourceTakesItsConditionsAlong)
+{
+  for (const bool Emptied : {false, true}) {
+    SCOPED_TRACE(Emptied ? "the source shows none" : "the source shows another dataset");
+    TADOQuery* Other = ShowQueryGridBesideAnother();
+    auto* Second = new TDBGridEh(Form);
+    Second->SetParent(Form);
+    Second->SetDataSource(Grid->DataSource());
+    Second->STFilter()->SetVisible(true);
+    Second->SetBounds(0, 300, 400, 200);
+    Application->ProcessMessages();
+    SetGridCondition(Grid, 1, "> 20");
+    Second->Columns()->Columns(2)->STFilter()->SetExpressionStr(S("> 3"));
+    Second->ApplyFilter();
+    ASSERT_EQ(Ids(Parts), std::vector<Integer>{2});
+    ASSERT_TRUE(Parts->HasExtraRecordFilter(Second));
+    Parts->Edit();
+    Parts->FieldByName(S("s_name"))->SetAsString(S("Гайка М10"));
+    Parts->BeforePost = [](TDataSet*) { throw Exception(S("запись не принята")); };
+    Exceptions.clear();
+    try {
+      Grid->DataSource()->SetDataSet(Emptied ? nullptr : Other);
+    } catch (const Exception& E) {
+      Exceptions.push_back(E.Message());
+    }
+    EXPECT_FALSE(Parts->HasExtraRecordFilter());
+    EXPECT_EQ(Exceptions, std::vector<String>{S("запись не принята")});
+    Parts->BeforePost = nullptr;
+    Parts->Cancel();
+    EXPECT_EQ(Ids(Parts), (std::vector<Integer>{1, 2, 3, 4, 5, 6, 7, 8}));
     delete std::exchange(Form, nullptr);
     Grid = nullptr;
   }

@@ -1306,11 +1306,13 @@ private:
       V->SetSumFunction(svtSumEh);
       Pivot->PivotDataStructEndUpdate();
     }
-    // An event the build or the loop ran may free the table outright.
+    // An event the build or the loop ran may free the table outright, or
+    // a grid, whose filter goes with it: the pivot keeps the rows it read.
     const THeld<TDataSet> Held(Over);
+    const std::size_t GridsBefore = Grids.size();
     Pivot->LoadAndBuildPivotData();
     Application->ProcessMessages();
-    if (Held.Gone())
+    if (Held.Gone() || Grids.size() != GridsBefore)
       return;
     const TRecount Rows = Recount(Over);
     if (!Rows.Counted || !PivotGrid)
