@@ -354,6 +354,11 @@ void TDBAxisGridInplaceEdit::UpdateContents()
   SetFont(Column->Font());
   const bool ReadOnlyBase = !Column->CanModify(false);
 
+  // The handlers below may free the bar or the grid: the editor loads no
+  // further then, and the grid puts it away with the bar.
+  const THeld<TAxisBarEh> HeldBar(Column);
+  const THeld<TCustomDBAxisGridEh> HeldGrid(G);
+  const auto Lost = [&] { return HeldBar.Gone() || HeldGrid.Gone(); };
   TAxisColCellParamsEh* Params = G->ColCellParamsEh();
   Column->FillColCellParams(Params);
   Params->SetBackground(Column->Color());
@@ -363,9 +368,13 @@ void TDBAxisGridInplaceEdit::UpdateContents()
   Params->SetReadOnly(ReadOnlyBase);
   TColor Background = Params->Background();
   G->GetCellParams(Column, Params->Font(), Background, Params->State());
+  if (Lost())
+    return;
   Params->SetBackground(Background);
   if (!G->ComponentState().Contains(csLoading))
     Column->GetColCellParams(true, Params);
+  if (Lost())
+    return;
 
   SetColor(Params->Background());
   FImageIndex = Params->ImageIndex();
@@ -385,8 +394,12 @@ void TDBAxisGridInplaceEdit::UpdateContents()
   }
 
   SetText(String());
+  if (Lost())
+    return;
   SetEditMask(Column->GetEditMask());
   SetText(Params->Text());
+  if (Lost())
+    return;
   SetMaxLength(G->GetEditLimit());
   FMRUList = Column->MRUList();
   SetMainButtonPressed(false);

@@ -653,9 +653,15 @@ void TCustomDBAxisGridEh::DefaultFillDataHintShowInfo(TPoint CursorPos, TGridCoo
   CP->SetText(Text);
   CP->SetCol(Cell.X);
   CP->SetRow(Cell.Y);
+  // A handler may free the bar: no hint then.
+  const THeld<TAxisBarEh> Held(AxisBar);
   GetCellParams(AxisBar, FHintFont.get(), Background, TGridDrawState());
+  if (Held.Gone())
+    return;
   CP->SetBackground(Background);
   AxisBar->GetColCellParams(false, CP);
+  if (Held.Gone())
+    return;
   FHintFont->SetColor(clWindowText);
   Text = CP->Text();
   Alignment = CP->Alignment();

@@ -241,7 +241,11 @@ Integer TCustomDBGridEh::ColumnDataWidth(TColumnEh* Column)
   TCanvas* C = Canvas();
   FCellFont->Assign(Column->Font());
   TColor Background = Column->Color();
+  // A handler may free the column: it takes no width then.
+  const THeld<TColumnEh> Held(Column);
   GetCellParams(Column, FCellFont.get(), Background, TGridDrawState());
+  if (Held.Gone())
+    return 0;
   if (Column->OnGetCellParams &&
       !RaiseEvent(EventHolds(Column), Column->OnGetCellParams, this, Column, FCellFont.get(), Background,
                   TGridDrawState()))
@@ -261,7 +265,10 @@ Integer TCustomDBGridEh::ColumnFooterWidth(TColumnEh* Column)
     TColor Background = Footer->Color();
     TAlignment Alignment = Footer->Alignment();
     String Text = GetFooterValue(Row, Column);
+    const THeld<TColumnEh> Held(Column);
     GetFooterParams(Column->Index(), Row, Column, C->Font(), Background, Alignment, TGridDrawState(), Text);
+    if (Held.Gone())
+      return Result;
     Result = std::max(Result, WidthTextMargin(Column) + C->TextWidth(Text));
   }
   return Result;
@@ -271,9 +278,15 @@ void TCustomDBGridEh::OptimizeColsWidth(const std::vector<TColumnEh*>& ColumnsLi
                                         Integer MaxWaitingTime)
 {
   const auto Capped = [](TColumnEh* C, Integer W) { return C->MaxWidth() > 0 ? std::min(W, C->MaxWidth()) : W; };
-  std::vector<Integer> Widths;
+  // A cell or footer handler may free a column of the list: that one is
+  // measured and sized no further.
+  std::vector<std::unique_ptr<THeld<TColumnEh>>> Held;
   for (TColumnEh* C : ColumnsList)
-    Widths.push_back(Capped(C, ColumnTitleWidth(C)));
+    Held.push_back(std::make_unique<THeld<TColumnEh>>(C));
+  const auto Gone = [&](std::size_t I) { return Held[I]->Gone(); };
+  std::vector<Integer> Widths;
+  for (std::size_t I = 0; I < ColumnsList.size(); ++I)
+    Widths.push_back(Gone(I) ? 0 : Capped(ColumnsList[I], ColumnTitleWidth(ColumnsList[I])));
   if (!DataLink()->Active())
     return;
   TDataSet* DS = DataLink()->DataSet();
@@ -288,9 +301,12 @@ void TCustomDBGridEh::OptimizeColsWidth(const std::vector<TColumnEh*>& ColumnsLi
     bool AllFinished = true;
     for (std::size_t I = 0; I < ColumnsList.size(); ++I) {
       TColumnEh* C = ColumnsList[I];
-      if (C->MaxWidth() > 0 && Widths[I] >= C->MaxWidth())
+      if (Gone(I) || (C->MaxWidth() > 0 && Widths[I] >= C->MaxWidth()))
         continue;
-      Widths[I] = Capped(C, std::max(Widths[I], ColumnDataWidth(C)));
+      const Integer Data = ColumnDataWidth(C);
+      if (Gone(I))
+        continue;
+      Widths[I] = Capped(C, std::max(Widths[I], Data));
       AllFinished = AllFinished && C->MaxWidth() > 0 && Widths[I] >= C->MaxWidth();
     }
     ++RecNo;
@@ -310,7 +326,11 @@ void TCustomDBGridEh::OptimizeColsWidth(const std::vector<TColumnEh*>& ColumnsLi
   });
   for (std::size_t I = 0; I < ColumnsList.size(); ++I) {
     TColumnEh* C = ColumnsList[I];
-    C->SetWidth(Capped(C, std::max(Widths[I], ColumnFooterWidth(C))));
+    if (Gone(I))
+      continue;
+    const Integer Footer = ColumnFooterWidth(C);
+    if (!Gone(I))
+      C->SetWidth(Capped(C, std::max(Widths[I], Footer)));
   }
 }
 

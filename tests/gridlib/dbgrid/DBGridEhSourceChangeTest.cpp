@@ -446,6 +446,79 @@ TEST_F(DBGridEhSourceChangeTest, AGridOrItsEditorsColumnFreedWhileTheEditorHasTh
   }
 }
 
+// A cell handler freeing the editor's column outright as the editor loads
+// the next row's cell: the editor leaves the column alone (it called the
+// column's own handler through the freed column), and the grid goes on.
+TEST_F(DBGridEhSourceChangeTest, TheEditorsColumnFreedAsTheEditorLoadsACell)
+{
+  A = NewTable(1, 6);
+  std::vector<String> Faults;
+  Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+  ShowGrids(1, false, false);
+  TDBGridEh* G = Grids[0];
+  G->SetOptions(G->Options() << dgAlwaysShowEditor);
+  G->SetSelectedIndex(2);
+  G->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_TRUE(G->EditorMode());
+  TColumnEh* Qty = G->Columns()->Columns(2);
+  bool Freed = false;
+  G->OnGetCellParams = [&](TObject*, TColumnEh* C, TFont*, TColor&, TGridDrawState State) {
+    if (C == Qty && State.Contains(gdFocused) && !Freed) {
+      Freed = true;
+      delete C;
+    }
+  };
+  gui_test::Key(G, Qt::Key_Down);
+  Application->ProcessMessages();
+  EXPECT_TRUE(Freed);
+  G->OnGetCellParams = nullptr;
+  EXPECT_EQ(G->Columns()->Count(), 2);
+  gui_test::Key(G, Qt::Key_Down);
+  G->Repaint();
+  Application->ProcessMessages();
+  EXPECT_EQ(PaintedIds(G).size(), 6u);
+  EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+  CloseForm();
+}
+
+// A cell or footer handler freeing a column outright while the widths are
+// fitted to the text: the others are fitted, the freed one left alone.
+TEST_F(DBGridEhSourceChangeTest, AColumnFreedWhileTheWidthsAreFitted)
+{
+  for (const bool Footer : {false, true}) {
+    SCOPED_TRACE(Footer ? "footer parameters" : "cell parameters");
+    A = NewTable(1, 6);
+    std::vector<String> Faults;
+    Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+    ShowGrids(1, false, false);
+    TDBGridEh* G = Grids[0];
+    G->SetFooterRowCount(1);
+    TColumnEh* Qty = G->Columns()->Columns(2);
+    bool Freed = false;
+    const auto Free = [&](TColumnEh* C) {
+      if (C == Qty && !Freed) {
+        Freed = true;
+        delete C;
+      }
+    };
+    if (Footer)
+      G->OnGetFooterParams = [&](TObject*, Integer, Integer, TColumnEh* C, TFont*, TColor&, TAlignment&,
+                                 TGridDrawState, String&) { Free(C); };
+    else
+      G->OnGetCellParams = [&](TObject*, TColumnEh* C, TFont*, TColor&, TGridDrawState) { Free(C); };
+    G->Columns()->Columns(0)->SetWidth(5);
+    G->OptimizeAllColsWidth(-1, 0);
+    G->OnGetFooterParams = nullptr;
+    G->OnGetCellParams = nullptr;
+    EXPECT_TRUE(Freed);
+    EXPECT_EQ(G->Columns()->Count(), 2);
+    EXPECT_GT(G->Columns()->Columns(0)->Width(), 5);
+    EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+    CloseForm();
+  }
+}
+
 // A group level, the grouped column or a group footer freed while a footer
 // handler raises: the regroup's error is reported, the program goes on, and
 // the grid shows its rows by what is left.
