@@ -1606,7 +1606,22 @@ void TCustomMemTableEh::InstantReadLeave()
   TRecordBuffer Handle = FInstantBuffers.back();
   FInstantBuffers.pop_back();
   FreeRecordBuffer(Handle);
-  FInstantReadMode = !FInstantBuffers.empty();
+  FInstantBuffersPaused = std::min(FInstantBuffersPaused, FInstantBuffers.size());
+  FInstantReadMode = FInstantBuffers.size() > FInstantBuffersPaused;
+}
+
+Integer TCustomMemTableEh::PauseRowReading()
+{
+  const std::size_t Was = FInstantBuffersPaused;
+  FInstantBuffersPaused = FInstantBuffers.size();
+  FInstantReadMode = false;
+  return Integer(Was);
+}
+
+void TCustomMemTableEh::ResumeRowReading(Integer Paused)
+{
+  FInstantBuffersPaused = std::min(std::size_t(Paused), FInstantBuffers.size());
+  FInstantReadMode = FInstantBuffers.size() > FInstantBuffersPaused;
 }
 
 const TRecValuesEh* TCustomMemTableEh::GetStoredValues(const TField* Field, Integer& Slot)

@@ -679,6 +679,8 @@ protected:
   void InternalPost() override;
   void InternalCancel() override;
   void ChooseRowsAgain() override { RefreshFilter(); }
+  Integer PauseRowReading() override;
+  void ResumeRowReading(Integer Paused) override;
   void InternalDelete() override;
   void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
   void InternalRefresh() override;
@@ -805,6 +807,7 @@ protected:
   std::vector<TField*> FBufferFieldOrder;
   void FollowFieldOrder();
   bool FInstantReadMode = false;
+  std::size_t FInstantBuffersPaused = 0;   // the instant buffers an operation pauses
   std::unique_ptr<TMasterDataLinkEh> FMasterDataLink;
   String FAutoIncrementFieldName;
   bool FInLoaded = false;

@@ -933,7 +933,7 @@ void TDataSet::EnableControls()
 
 void TDataSet::SetActive(bool Value)
 {
-  const THoldingCall Holding(this);
+  const TOperationCall Holding(this);
   if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) {
     FStreamedActive = Value;
     return;
@@ -1376,7 +1376,7 @@ Variant TDataSet::GetOldFieldValue(TField* Field) const
 
 void TDataSet::First()
 {
-  const THoldingCall Holding(this);
+  const TOperationCall Holding(this);
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
@@ -1394,7 +1394,7 @@ void TDataSet::First()
 
 void TDataSet::Last()
 {
-  const THoldingCall Holding(this);
+  const TOperationCall Holding(this);
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
@@ -1412,7 +1412,7 @@ void TDataSet::Last()
 
 Integer TDataSet::MoveBy(Integer Distance)
 {
-  const THoldingCall Holding(this);
+  const TOperationCall Holding(this);
   CheckBrowseMode();
   Integer Result = 0;
   DoBeforeScroll();
@@ -1485,7 +1485,7 @@ void TDataSet::Resync(TResyncMode Mode)
 
 void TDataSet::Refresh()
 {
-  const THoldingCall Holding(this);
+  const TOperationCall Holding(this);
   CheckBrowseMode();
   DoBeforeRefresh();
   UpdateCursorPos();
@@ -1512,7 +1512,7 @@ TBookmark TDataSet::GetBookmark() const
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark)
 {
-  const THoldingCall Holding(this);
+  const TOperationCall Holding(this);
   if (Bookmark.isEmpty())
     return;
   CheckBrowseMode();
@@ -1563,7 +1563,7 @@ void TDataSet::CheckOperation(const std::function<void()>& Operation, const TDat
 
 void TDataSet::Edit()
 {
-  const THoldingCall Holding(this);
+  const TOperationCall Holding(this);
   if (FState == dsEdit || FState == dsInsert)
     return;
   if (FRecordCount == 0) {
@@ -1607,7 +1607,7 @@ void TDataSet::EndInsertAppend()
 
 void TDataSet::Insert()
 {
-  const THoldingCall Holding(this);
+  const TOperationCall Holding(this);
   BeginInsertAppend();
   const TBookmark OldCurrent = GetBookmark();
   MoveBuffer(FRecordCount, FActiveRecord);
@@ -1625,7 +1625,7 @@ void TDataSet::Insert()
 
 void TDataSet::Append()
 {
-  const THoldingCall Holding(this);
+  const TOperationCall Holding(this);
   BeginInsertAppend();
   ClearBuffers();
   const TRecordBuffer Buffer = FBuffers[0];
@@ -1659,7 +1659,7 @@ void TDataSet::UpdateRecord()
 
 void TDataSet::Post()
 {
-  const THoldingCall Holding(this);
+  const TOperationCall Holding(this);
   UpdateRecord();
   if (FState != dsEdit && FState != dsInsert)
     return;
@@ -1690,7 +1690,7 @@ void TDataSet::Post()
 
 void TDataSet::Cancel()
 {
-  const THoldingCall Holding(this);
+  const TOperationCall Holding(this);
   if (FState != dsEdit && FState != dsInsert)
     return;
   DataEvent(deCheckBrowseMode, 0);
@@ -1745,7 +1745,7 @@ void TDataSet::RefilterAfter(const std::function<void()>& Events)
 
 void TDataSet::Delete()
 {
-  const THoldingCall Holding(this);
+  const TOperationCall Holding(this);
   CheckActive();
   if (FState == dsInsert || FState == dsSetKey) {
     Cancel();

@@ -1185,6 +1185,13 @@ protected:
   // that goes) still shows.
   void BrowseModeBeforeRefilter();
   virtual void ChooseRowsAgain() {}
+  // Reading rows one by one as a grid paints them (a memory table's
+  // instant read) is paused while an operation runs: a handler inside the
+  // paint that posts, cancels or moves works on the current record, and
+  // what hears of it (the footers' totals) reads that record. Pause
+  // answers what Resume needs to put back.
+  virtual Integer PauseRowReading() { return 0; }
+  virtual void ResumeRowReading(Integer Paused) { (void)Paused; }
   virtual void InternalAddRecord(TRecordBuffer Buffer, bool Append) = 0;
   virtual bool GetCanModify() const { return true; }
   virtual void DoOnNewRecord();
@@ -1295,6 +1302,20 @@ private:
   void EndInsertAppend();
   void CheckOperation(const std::function<void()>& Operation, const TDataSetErrorEvent& ErrorEvent);
   void RefilterAfter(const std::function<void()>& Events);
+  // An operation's call: holds the dataset and pauses row reading.
+  class TOperationCall {
+  public:
+    explicit TOperationCall(TDataSet* DataSet) : FHolding(DataSet), FDataSet(DataSet),
+                                                 FPaused(DataSet->PauseRowReading()) {}
+    ~TOperationCall() { FDataSet->ResumeRowReading(FPaused); }
+    TOperationCall(const TOperationCall&) = delete;
+    TOperationCall& operator=(const TOperationCall&) = delete;
+
+  private:
+    THoldingCall FHolding;
+    TDataSet* FDataSet;
+    Integer FPaused;
+  };
   void SetBufListSize(Integer Value);
   void AddDataSource(TDataSource* Source);
   void RemoveDataSource(TDataSource* Source);

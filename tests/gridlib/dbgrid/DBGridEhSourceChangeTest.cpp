@@ -519,6 +519,61 @@ TEST_F(DBGridEhSourceChangeTest, AColumnFreedWhileTheWidthsAreFitted)
   }
 }
 
+// A cell drawing handler that ends or starts a record of the table while
+// another row paints: the footer's total follows the record posted, not
+// the row painted (it took the painted row's value for the posted one's).
+TEST_F(DBGridEhSourceChangeTest, ARecordPostedWhileAnotherRowPaintsIsTotalledByItsOwnValues)
+{
+  enum TAct { EditedPosted, EditedCancelled, AppendedPosted };
+  const std::pair<const char*, TAct> Acts[] = {
+      {"edited, posted in the paint", EditedPosted},
+      {"edited, cancelled in the paint", EditedCancelled},
+      {"appended and posted in the paint", AppendedPosted}};
+  for (const auto& [Name, Act] : Acts) {
+    SCOPED_TRACE(Name);
+    A = NewTable(1, 9);
+    std::vector<String> Faults;
+    Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+    ShowGrids(1, false, true);
+    TDBGridEh* G = Grids[0];
+    TColumnFooterEh* Total = G->Columns()->Columns(2)->Footer();
+    ASSERT_EQ(Total->SumValue().AsInt64(), 45);
+    if (Act != AppendedPosted) {
+      A->First();
+      A->Edit();
+      A->FieldByName(S("n_qty"))->SetAsInteger(100);
+    }
+    bool Done = false;
+    G->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumnEh* Column, TGridDrawState) {
+      if (Done || Column->FieldName() != S("id") || !Column->Field() || Column->Field()->AsInteger() != 5)
+        return;
+      Done = true;
+      if (Act == EditedCancelled) {
+        A->Cancel();
+        return;
+      }
+      if (Act == AppendedPosted) {
+        A->Append();
+        A->FieldByName(S("id"))->SetAsInteger(50);
+        A->FieldByName(S("n_qty"))->SetAsInteger(100);
+      }
+      A->Post();
+    };
+    G->Invalidate();
+    G->Repaint();
+    Application->ProcessMessages();
+    G->OnDrawColumnCell = nullptr;
+    EXPECT_TRUE(Done);
+    Int64 Sum = 0;
+    for (A->First(); !A->Eof(); A->Next())
+      Sum += A->FieldByName(S("n_qty"))->AsInteger();
+    EXPECT_EQ(Sum, Act == EditedCancelled ? 45 : Act == EditedPosted ? 144 : 145);
+    EXPECT_EQ(Total->SumValue().AsInt64(), Sum);
+    EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+    CloseForm();
+  }
+}
+
 // A group level, the grouped column or a group footer freed while a footer
 // handler raises: the regroup's error is reported, the program goes on, and
 // the grid shows its rows by what is left.
