@@ -748,6 +748,12 @@ void RegisterDBEditEhClass()
 
 void RegisterDBCtrlsEhClasses()
 {
+  // Every editor's registration asks for it first: the classes are
+  // registered once.
+  static bool Done = false;
+  if (Done)
+    return;
+  Done = true;
   RegisterGridLibFoundationClasses();
   RegisterDBCtrlsEhBoxClasses();
   RegisterDBCtrlsEhButtonsClasses();

@@ -1303,6 +1303,8 @@ class TRecordsSortKeyEh {
 public:
   static constexpr Integer MaxKeyLength = 4;
   virtual ~TRecordsSortKeyEh() = default;
+  // Asked once as a sort begins, before KeyOf: what KeyOf reads of every
+  // record that the order itself decides (columns, directions) is read here.
   virtual Integer KeyLength() const = 0;
   virtual bool KeyOf(const TMemoryRecordEh* Rec, double* Key) const = 0;
 };

@@ -144,6 +144,11 @@ protected:
 
 private:
   const TCustomMemTableEh* FMemTable;
+  // Each item's storage column and direction as the last sort began: a key
+  // is read for every record, and the fields are not looked up for each.
+  mutable Integer FKeyCount = 0;
+  mutable Integer FKeySlots[MaxKeyLength] = {};
+  mutable bool FKeyDesc[MaxKeyLength] = {};
 };
 
 using TGetOrderVarValueProcEh = std::function<void(Variant& VarValue, Integer Index)>;

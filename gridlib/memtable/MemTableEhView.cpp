@@ -827,16 +827,21 @@ Integer TMTOrderByList::ItemSlot(const TOrderByItemEh* Item) const
 // nor while an external procedure gives the keys.
 Integer TMTOrderByList::KeyLength() const
 {
+  FKeyCount = 0;
   if (Count() == 0 || Count() > MaxKeyLength || FMemTable->FGetOrderVarValueProc)
     return 0;
   for (Integer I = 0; I < Count(); ++I) {
     const TOrderByItemEh* It = GetItem(I);
-    if (It->ExtObjIndex >= 0 || ItemSlot(It) < 0)
+    const Integer Slot = ItemSlot(It);
+    if (It->ExtObjIndex >= 0 || Slot < 0)
       return 0;
     if (It->FieldIndex >= 0 && FMemTable->Fields()->Fields(It->FieldIndex)->FieldKind() != fkData)
       return 0;
+    FKeySlots[I] = Slot;
+    FKeyDesc[I] = It->Desc;
   }
-  return Count();
+  FKeyCount = Count();
+  return FKeyCount;
 }
 
 namespace {
@@ -925,10 +930,11 @@ TypedKey TypedSortKey(const TRecValuesEh& Values, Integer Slot, double& Key)
 // Null and unassigned values below every number; a descending item negated.
 bool TMTOrderByList::KeyOf(const TMemoryRecordEh* Rec, double* Key) const
 {
+  if (FKeyCount == 0)   // KeyLength not asked, or no keys
+    return false;
   const TRecValuesEh& Values = Rec->Values();
-  for (Integer I = 0; I < Count(); ++I) {
-    const TOrderByItemEh* It = GetItem(I);
-    const Integer Slot = ItemSlot(It);
+  for (Integer I = 0; I < FKeyCount; ++I) {
+    const Integer Slot = FKeySlots[I];
     double K;
     const TypedKey Typed = Slot >= 0 && Slot < Values.Count() ? TypedSortKey(Values, Slot, K) : tkUnknown;
     if (Typed == tkNone)
@@ -940,7 +946,7 @@ bool TMTOrderByList::KeyOf(const TMemoryRecordEh* Rec, double* Key) const
       else if (!NumericSortKey(V, K))
         return false;
     }
-    Key[I] = It->Desc ? -K : K;
+    Key[I] = FKeyDesc[I] ? -K : K;
   }
   return true;
 }

@@ -759,9 +759,10 @@ void TDataSet::Unwatch(const void* Key) noexcept
 void TDataSet::RunWatched(TDataSetNotifyEvent TDataSet::*Handler, TWatchedEvent Event)
 {
   const bool Before = Event == wdBeforeDelete;
-  // A scroll of a dataset nobody watches costs its handler alone.
+  // A scroll of a dataset nobody watches costs its handler alone, and
+  // nothing without one.
   if (!Before && FWatches.empty()) {
-    if (Handler)
+    if (Handler && this->*Handler)
       RaiseEvent(EventHolds(), this->*Handler, this);
     return;
   }

@@ -187,7 +187,9 @@ std::shared_ptr<const std::vector<bool>> GlyphsLookupsActOn(const QRawFont& Font
   // The face's sizes share one answer, and only they: the key is the data of
   // every table the answer is read from, with the face's header (its
   // checksum covers the whole file). Two faces of one name differ there.
-  QCryptographicHash Hash(QCryptographicHash::Sha256);
+  // BLAKE2b reads the tables several times faster than SHA-256, which
+  // cost the start-up half a millisecond for each face.
+  QCryptographicHash Hash(QCryptographicHash::Blake2b_256);
   for (const char* Tag : {"head", "maxp", "GSUB", "GPOS", "GDEF", "kern", "morx", "mort", "kerx", "trak", "Silf",
                           "fvar", "avar"}) {
     const QByteArray Table = Font.fontTable(Tag);

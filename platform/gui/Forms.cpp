@@ -1555,6 +1555,12 @@ void RegisterFormsClasses();
 
 void RegisterGuiClasses()
 {
+  // Asked by every library that builds on the controls, several times a
+  // start: the classes are registered once.
+  static bool Done = false;
+  if (Done)
+    return;
+  Done = true;
   RegisterRtlClasses();
   RegisterGraphicsClasses();
   RegisterControlsClasses();

@@ -105,7 +105,9 @@ String ColorToString(TColor Color)
 
 void TGraphicsObject::Changed()
 {
-  RaiseEvent(this, OnChange, this);
+  // A font copied for every cell of an export has no handler: no holds.
+  if (OnChange)
+    RaiseEvent(this, OnChange, this);
 }
 
 TFont::TFont() = default;

@@ -73,7 +73,9 @@ TLibraryCall::TLibraryCall() noexcept { ++CallDepth; }
 
 TLibraryCall::~TLibraryCall()
 {
-  if (--CallDepth > 0 || NoCalls())
+  // A call is made for every row a dataset scrolls: with nothing waiting,
+  // the end goes at once.
+  if (--CallDepth > 0 || NoCalls() || Calls->Frees.empty())
     return;
   // Each free may run code that asks for more: those go at once, no call
   // being on the stack; the loop takes any a destructor's handler queued.
@@ -106,19 +108,24 @@ THeldObject::THeldObject(const TObject* Obj) noexcept : FObj(Obj)
 {
   if (!FObj)
     return;
-  auto& Frees = WaitingFrees();
-  if (std::find(Frees.begin(), Frees.end(), FObj) != Frees.end()) {
+  TThreadCalls& Lists = ThreadCalls();
+  if (std::find(Lists.Frees.begin(), Lists.Frees.end(), FObj) != Lists.Frees.end()) {
     FObj = nullptr;
     return;
   }
-  HeldObjects().push_back(this);
+  Lists.Held.push_back(this);
 }
 
 THeldObject::~THeldObject()
 {
   if (NoCalls())
     return;
-  auto& Held = HeldObjects();
+  auto& Held = Calls->Held;
+  // Holds end in the reverse order they began: this one is the last.
+  if (!Held.empty() && Held.back() == this) {
+    Held.pop_back();
+    return;
+  }
   const auto It = std::find(Held.rbegin(), Held.rend(), this);
   if (It != Held.rend())
     Held.erase(std::next(It).base());
