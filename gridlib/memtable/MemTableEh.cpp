@@ -1618,7 +1618,7 @@ Integer TCustomMemTableEh::PauseRowReading()
   return Integer(Was);
 }
 
-void TCustomMemTableEh::ResumeRowReading(Integer Paused)
+void TCustomMemTableEh::ResumeRowReading(Integer Paused) noexcept
 {
   FInstantBuffersPaused = std::min(std::size_t(Paused), FInstantBuffers.size());
   FInstantReadMode = FInstantBuffers.size() > FInstantBuffersPaused;

@@ -685,7 +685,7 @@ protected:
   void InternalCancel() override;
   void ChooseRowsAgain() override { RefreshFilter(); }
   Integer PauseRowReading() override;
-  void ResumeRowReading(Integer Paused) override;
+  void ResumeRowReading(Integer Paused) noexcept override;
   void InternalDelete() override;
   void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
   void InternalRefresh() override;

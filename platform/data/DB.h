@@ -1191,7 +1191,7 @@ protected:
   // what hears of it (the footers' totals) reads that record. Pause
   // answers what Resume needs to put back.
   virtual Integer PauseRowReading() { return 0; }
-  virtual void ResumeRowReading(Integer Paused) { (void)Paused; }
+  virtual void ResumeRowReading(Integer Paused) noexcept { (void)Paused; }
   virtual void InternalAddRecord(TRecordBuffer Buffer, bool Append) = 0;
   virtual bool GetCanModify() const { return true; }
   virtual void DoOnNewRecord();

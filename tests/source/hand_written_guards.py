@@ -25,6 +25,7 @@ REVIEWED = {
     "TLookupListChangeEh": "a counter",
     "TPos": "a position reset",
     "TRestore": "the link's active record, an integer",
+    "TOperationCall": "a dataset's row reading resumed, a noexcept call",
     "TPrinterSwapEh": "the global printer pointer",
     "TToolCtrlsLifetime": "global pointers cleared",
     "TGlobalPopupMenuWatcher": "a pointer cleared",
