@@ -1381,6 +1381,10 @@ private:
   {
     TDataSet* T = Table();
     TDBGridEh* G = AnyGrid();
+    // The step goes on with its grid after the loop ran handlers (another
+    // grid's or the pivot's paint may delete it): a delete waits for the
+    // step's end, as one in the program's own event would.
+    const THeld<TDBGridEh> HeldGrid(G);
     switch (Op) {
     case 0:   // insert
       if (T && T->Active()) {
