@@ -719,6 +719,7 @@ struct TKeyedRec {
 // integers. Null (an infinite key) takes the lowest or the highest code.
 struct TKeyScale {
   int Tried = 0;            // index of the scale that held so far
+  size_t SettledAt = 0;     // the first key seen under the scale that held last
   double Scale = 1;
   double MinKey = std::numeric_limits<double>::infinity();
   double MaxKey = -std::numeric_limits<double>::infinity();
@@ -736,19 +737,23 @@ inline bool ScalesExactly(double V, double S)
 {
   constexpr double Exact = 9007199254740992.0;   // 2^53
   const double W = V * S;
-  return std::fabs(W) < Exact && W == std::trunc(W) && W / S == V;
+  // Times one gives V back as it is: the division (the walk's dearest step)
+  // only for a scale that may round.
+  return std::fabs(W) < Exact && W == std::trunc(W) && (S == 1 || W / S == V);
 }
 
-// Takes one key into the item's range; false when no scale holds for it.
-inline bool SeeKey(double V, TKeyScale& Scale)
+// Takes key At into the item's range; false when no scale holds for it.
+inline bool SeeKey(double V, size_t At, TKeyScale& Scale)
 {
   if (std::isinf(V)) {
     (V < 0 ? Scale.Low : Scale.High) = true;
     return true;
   }
-  while (!ScalesExactly(V, KeyScales[Scale.Tried]))
+  while (!ScalesExactly(V, KeyScales[Scale.Tried])) {
     if (++Scale.Tried == int(std::size(KeyScales)))
       return false;
+    Scale.SettledAt = At;
+  }
   Scale.MinKey = std::min(Scale.MinKey, V);
   Scale.MaxKey = std::max(Scale.MaxKey, V);
   return true;
@@ -770,14 +775,15 @@ bool FinishScale(TKeyScale& Scale)
   return true;
 }
 
-// The code of a key; false when a scale found after it no longer holds.
-inline bool KeyCode(double V, const TKeyScale& Scale, std::uint64_t& Code)
+// The code of key At; false when a scale found after it no longer holds.
+// Keys seen since the last scale was taken were checked against it then.
+inline bool KeyCode(double V, size_t At, const TKeyScale& Scale, std::uint64_t& Code)
 {
   if (std::isinf(V)) {
     Code = V < 0 ? 0 : Scale.Codes - 1;
     return true;
   }
-  if (!ScalesExactly(V, Scale.Scale))
+  if (At < Scale.SettledAt && !ScalesExactly(V, Scale.Scale))
     return false;
   Code = std::uint64_t(Int64(V * Scale.Scale) - Scale.Min) + Scale.Low;
   return true;
@@ -866,7 +872,7 @@ TRadixSort RadixSortRecs(std::vector<TMemoryRecordEh*>& Recs, const std::vector<
         // A NaN orders against nothing: only the compare routine can place it.
         if (std::isnan(Key[K]))
           return TRadixSort::NoKey;
-        if (!SeeKey(Key[K], Scales[K]))
+        if (!SeeKey(Key[K], I, Scales[K]))
           return TRadixSort::Unpacked;
       }
     }
@@ -895,7 +901,7 @@ TRadixSort RadixSortRecs(std::vector<TMemoryRecordEh*>& Recs, const std::vector<
       const double* Key = &KeyStore[I * size_t(Length)];
       for (int K = 0; K < Length; ++K) {
         std::uint64_t Code;
-        if (!KeyCode(Key[K], Scales[K], Code))
+        if (!KeyCode(Key[K], I, Scales[K], Code))
           return TRadixSort::Unpacked;
         W |= Code << Shift[K];
       }
@@ -905,8 +911,9 @@ TRadixSort RadixSortRecs(std::vector<TMemoryRecordEh*>& Recs, const std::vector<
   auto* Lent = reinterpret_cast<unsigned char*>(Recs.data());
   const unsigned char* Sorted = RadixSortWords(Words.get(), Lent, N, Bits);
   Places.resize(N);
+  const std::uint64_t PosMask = (std::uint64_t(1) << PosBits) - 1;
   for (size_t I = 0; I < N; ++I) {
-    const size_t Pos = size_t(LoadWord(Sorted, I) & ((std::uint64_t(1) << PosBits) - 1));
+    const size_t Pos = size_t(LoadWord(Sorted, I) & PosMask);
     Recs[I] = ListRecs[Pos];
     Places[Pos] = Integer(I);
   }

@@ -338,12 +338,22 @@ void TCustomMemTableEh::FillRecBuf(TMemoryRecordEh* Rec, Integer Row, TRecordBuf
   B->MemRec = Rec;
   B->BookmarkData.RecId = Rec ? Rec->RecordId() : 0;
   B->BookmarkData.RecViewIndex = Row;
-  TMemRecViewEh* Entry = ViewEntryAtRow(Row);
-  B->BookmarkData.InSortedListIndex = Entry ? Entry->InSortedListIndex() : -1;
   // The view entry keeps the calculated and lookup values of its record, so
   // a row read again does not compute them again. A flat view makes entries
-  // only for a table that has such fields.
-  B->RecView = Entry && (FRecordsView->ViewAsTreeList() || HasCalcFields()) ? Entry : nullptr;
+  // only for a table that has such fields: without, the row's place in the
+  // sorted list is read from the view, and no entry is made for each row read.
+  TMemRecViewEh* Entry = nullptr;
+  Integer InSorted = -1;
+  if (Row >= 0 && Row < FRecordsView->ViewItemsCount()) {
+    if (FRecordsView->ViewAsTreeList() || HasCalcFields()) {
+      Entry = FRecordsView->GetRecordView(Row);
+      InSorted = Entry->InSortedListIndex();
+    } else {
+      InSorted = FRecordsView->IndexOfSortedListRec(FRecordsView->GetViewRecord(Row));
+    }
+  }
+  B->BookmarkData.InSortedListIndex = InSorted;
+  B->RecView = Entry;
   B->UseMemRec = true;
   B->NeedUpdateCalcFields = !B->RecView || B->RecView->LookupBuffer().empty();
   GetCalcFields(Buffer);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -120,6 +121,19 @@ TEST(MemTableSortKeys, PackedAndUnpackedKeysOrderAsTheCompareRoutine)
     {"quarters", ftFloat, WithNulls([](std::mt19937& R) { return Variant(double(int(R() % 80) - 40) / 4); })},
     {"decimals", ftFloat, [](std::mt19937& R) { return Variant(double(int(R() % 2000) - 1000) / 100); }},
     {"thirds", ftFloat, [](std::mt19937& R) { return Variant(double(R() % 30) / 3); }},
+    // Tenths read first, some of which (2.3: 229.99...) no longer scale
+    // exactly once the hundredths read later need the finer scale; the
+    // hundredths hold the ends of the range.
+    {"tenths, then hundredths", ftFloat,
+     [N = 0](std::mt19937& R) mutable {
+       if (++N <= 3000)
+         return Variant(double(R() % 200) / 10);
+       for (;;) {
+         const double V = double(int(R() % 2400) - 200) / 100, W = V * 100;
+         if (W == std::trunc(W) && W / 100 == V)
+           return Variant(V);
+       }
+     }},
     {"signed zeros", ftFloat, [](std::mt19937& R) { return Variant(R() % 2 ? 0.0 : -0.0); }},
     {"times", ftDateTime, WithNulls([](std::mt19937& R) { return Variant(TDateTime(45000 + double(R() % 64) / 8)); })},
     {"wide whole numbers", ftLargeint, [](std::mt19937& R) { return Variant(Int64(R() % 3 - 1) << 50); }},
@@ -154,6 +168,25 @@ TEST(MemTableSortKeys, PackedAndUnpackedKeysOrderAsTheCompareRoutine)
       U.SortByFields(S(Order));   // the storage: by the compare routine, ties by position
       ASSERT_EQ(Ids(&T), Ids(&U));
     }
+  }
+}
+
+// A row read from a sorted flat table carries its place in the sorted list,
+// which orders its bookmark (read from the view, with no entry made a row).
+TEST(MemTableSortKeys, RowsReadKeepTheirSortedPlaces)
+{
+  auto T = NewTable();
+  T->SetSortOrder(S("amount DESC, id DESC"));
+  std::vector<TBookmark> Marks;
+  for (T->First(); !T->Eof(); T->Next())
+    Marks.push_back(T->GetBookmark());
+  ASSERT_EQ(Marks.size(), KeySample.size());
+  for (size_t I = 0; I + 1 < Marks.size(); ++I)
+    EXPECT_LT(T->CompareBookmarks(Marks[I], Marks[I + 1]), 0) << I;
+  const std::vector<int> Order = Ids(T.get());
+  for (size_t I = Marks.size(); I-- > 0;) {
+    T->GotoBookmark(Marks[I]);
+    EXPECT_EQ(T->FieldByName(S("id"))->AsInteger(), Order[I]);
   }
 }
 
