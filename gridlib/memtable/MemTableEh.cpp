@@ -339,20 +339,14 @@ void TCustomMemTableEh::FillRecBuf(TMemoryRecordEh* Rec, Integer Row, TRecordBuf
   B->BookmarkData.RecId = Rec ? Rec->RecordId() : 0;
   B->BookmarkData.RecViewIndex = Row;
   // The view entry keeps the calculated and lookup values of its record, so
-  // a row read again does not compute them again. A flat view makes entries
-  // only for a table that has such fields: without, the row's place in the
-  // sorted list is read from the view, and no entry is made for each row read.
-  TMemRecViewEh* Entry = nullptr;
-  Integer InSorted = -1;
-  if (Row >= 0 && Row < FRecordsView->ViewItemsCount()) {
-    if (FRecordsView->ViewAsTreeList() || HasCalcFields()) {
-      Entry = FRecordsView->GetRecordView(Row);
-      InSorted = Entry->InSortedListIndex();
-    } else {
-      InSorted = FRecordsView->IndexOfSortedListRec(FRecordsView->GetViewRecord(Row));
-    }
-  }
-  B->BookmarkData.InSortedListIndex = InSorted;
+  // a row read again does not compute them again. Without an entry, the
+  // row's place in the sorted list is read from the view (Rec is the row's).
+  const bool KeepsEntry = ViewKeepsEntries();
+  TMemRecViewEh* Entry = KeepsEntry ? ViewEntryAtRow(Row) : nullptr;
+  const bool InView = Row >= 0 && Row < FRecordsView->ViewItemsCount();
+  B->BookmarkData.InSortedListIndex = Entry                    ? Entry->InSortedListIndex()
+                                      : !KeepsEntry && InView ? FRecordsView->IndexOfSortedListRec(Rec)
+                                                              : -1;
   B->RecView = Entry;
   B->UseMemRec = true;
   B->NeedUpdateCalcFields = !B->RecView || B->RecView->LookupBuffer().empty();
@@ -688,6 +682,11 @@ TMemRecViewEh* TCustomMemTableEh::ViewEntryAtRow(Integer Row) const
   if (Row < 0 || Row >= FRecordsView->ViewItemsCount())
     return nullptr;
   return FRecordsView->GetRecordView(Row);
+}
+
+bool TCustomMemTableEh::ViewKeepsEntries() const
+{
+  return FRecordsView->ViewAsTreeList() || HasCalcFields();
 }
 
 void TCustomMemTableEh::FetchMoreRows(Integer Count)
@@ -1570,9 +1569,7 @@ void TCustomMemTableEh::InstantReadEnter(Integer RowNum)
     B->RecordNumber = RowNum;
     B->BookmarkFlag = bfCurrent;
     B->MemRec = R;
-    // A flat view's entry only keeps calculated and lookup values; without
-    // such fields a read does not make one for each record it passes.
-    B->RecView = FRecordsView->ViewAsTreeList() || HasCalcFields() ? ViewEntryAtRow(RowNum) : nullptr;
+    B->RecView = ViewKeepsEntries() ? ViewEntryAtRow(RowNum) : nullptr;
     B->UseMemRec = true;
     B->NeedUpdateCalcFields = false;
     B->BookmarkData.RecId = R->RecordId();

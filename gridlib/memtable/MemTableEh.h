@@ -646,6 +646,10 @@ protected:
   // from the view's list.
   bool UpdateBookmarkIndexes(TBookmarkDataEh& Data) const;
   TMemRecViewEh* ViewEntryAtRow(Integer Row) const;
+  // Whether a row read takes its view entry: a tree's node, or a flat view's
+  // entry where it keeps calculated and lookup values; otherwise none is made
+  // for each record a read passes.
+  bool ViewKeepsEntries() const;
   void FetchMoreRows(Integer Count);
 
   // --- opening and structure
