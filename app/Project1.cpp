@@ -85,13 +85,17 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Themes.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/rtl/SyncObjs.h"
 #include "report/export/QRExportFilters.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <memory>
 
 static const char* const DefaultStyle = "Windows";
 
@@ -204,10 +208,20 @@ void CommonFormSetup(TCustomForm* Form, bool IconOnly)
   Form->SetBorderIcons(Icons);
 }
 
-void RegisterAppClasses()
+namespace {
+
+// What the main window, the data module and the login read.
+void RegisterFirstWindowClasses()
 {
   RegisterGuiClasses();
   RegisterADOClasses();
+  RegisterUnit6Classes();
+  RegisterUnit1Classes();
+  RegisterUnit23Classes();
+}
+
+void RegisterOtherAppClasses()
+{
   RegisterMemTableClasses();
   RegisterDBCtrlsClasses();
   RegisterDBGridsClasses();
@@ -218,8 +232,6 @@ void RegisterAppClasses()
   // The data grid with its tools: the find dialog on Ctrl+F, the lookup
   // drop-down and the moved title's picture.
   RegisterGridToolsEhClasses();
-  RegisterUnit6Classes();
-  RegisterUnit1Classes();
   RegisterUnit2Classes();
   RegisterUnit5Classes();
   RegisterUnit8Classes();
@@ -227,7 +239,6 @@ void RegisterAppClasses()
   RegisterUnit10Classes();
   RegisterUnit14Classes();
   RegisterUnit22Classes();
-  RegisterUnit23Classes();
   RegisterUnit26Classes();
   RegisterUnit27Classes();
   RegisterUnit30Classes();
@@ -293,6 +304,37 @@ void RegisterAppClasses()
   RegisterUnit20Classes();
   RegisterUnit21Classes();
   RegisterUnit25Classes();
+}
+
+} // namespace
+
+void RegisterAppClasses()
+{
+  RegisterFirstWindowClasses();
+  RegisterOtherAppClasses();
+}
+
+void RegisterStartClasses()
+{
+  RegisterFirstWindowClasses();
+  DeferRegistration(RegisterOtherAppClasses);
+  auto* Dispatcher = QAbstractEventDispatcher::instance();
+  if (!Dispatcher) {
+    CompletePendingRegistrations();
+    return;
+  }
+  // Once the loop has nothing left to do and waits for the user, the login
+  // being on view.
+  auto Once = std::make_shared<QMetaObject::Connection>();
+  *Once = QObject::connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, [Once] {
+    QObject::disconnect(*Once);
+    try {
+      CompletePendingRegistrations();
+    } catch (...) {
+      // Told as any fault the loop meets; nothing may leave through Qt.
+      Application->HandleException(nullptr);
+    }
+  });
 }
 
 void ShowAppException(TObject* Sender, Exception& E)
@@ -422,7 +464,7 @@ int ApplicationMain()
   try {
     Application->Initialize();
     Application->SetMainFormOnTaskBar(true);
-    RegisterAppClasses();
+    RegisterStartClasses();
     ApplyStyleFile();
     CreateAppForms();
     Application->Run();

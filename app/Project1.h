@@ -27,6 +27,10 @@ void CommonFormSetup(TCustomForm* Form, bool IconOnly = false);
 // Registers the form-description classes of the client's forms (and of the
 // platform libraries below them).
 void RegisterAppClasses();
+// The same, as the client's start does: what the main window, the data
+// module and the login read now, the rest once the loop first waits for the
+// user (or sooner, where something asks the registry for it).
+void RegisterStartClasses();
 // Creates every form of the client in the start-up order (Form1 creates the
 // data module and the login dialog while it is created).
 void CreateAppForms();

@@ -3,7 +3,8 @@
 // run, the runs alternating. The client runs its whole start routine: the
 // main window, the data module (its connection, begun at launch, is taken
 // once made: the login does not wait for it), the login, and every other
-// form put in its place of the order, where
+// form put in its place of the order (the classes only those forms read are
+// registered once the client first waits for the user), where
 // it waits to be created on first use ("bench_startup_probe forms" prints
 // what each one costs then, "phases" when each step ended, "connect" what
 // the connection costs alone). The client must reach its login in at most

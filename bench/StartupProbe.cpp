@@ -15,6 +15,7 @@
 #include "platform/data/Odbc.h"
 #include "platform/gui/FormObjects.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/TypInfo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
   }
   Application->Initialize();
   Phase("initialize");
-  RegisterAppClasses();
+  RegisterStartClasses();
   Phase("classes");
   ApplyStyleFile();
   Phase("style");
@@ -98,8 +99,14 @@ int main(int argc, char** argv)
   // As the client's end does: the connection still being made is waited for
   // while the toolkit stands, for the call that tells of its end.
   odbc::DropConnectionAhead();
-  if (std::strcmp(Mode, "forms") == 0)
+  if (std::strcmp(Mode, "forms") == 0) {
+    // The registrations made once idle, apart from the first form's cost.
+    QElapsedTimer Later;
+    Later.start();
+    CompletePendingRegistrations();
+    std::printf("classes made once idle\t%.2f\n", Ms(Later));
     PrintFirstUseCosts();
+  }
   if (std::strcmp(Mode, "phases") == 0)
     for (const auto& [Name, At] : Phases)
       std::printf("%s\t%.2f\n", Name, At);

@@ -67,7 +67,7 @@ TDatasetFeaturesEh* FindDataSetFeaturesEh(const TDataSet* DataSet)
   const auto& Registry = DatasetFeaturesRegistry();
   // The nearest registered ancestor of the dataset's class; a class the
   // registry holds no parents of answers by what it is.
-  for (TClass C = DataSet->ClassType(); C; C = C->Parent) {
+  for (TClass C = DataSet->ClassType(); C; C = C->ParentClass()) {
     const auto It = Registry.find(C);
     if (It != Registry.end())
       return It->second.get();

@@ -51,7 +51,7 @@ void RegisterDropDownFormGlobalRefEh(TClass FormClass, TDropDownFormGlobalRefPro
 
 TCustomForm* DropDownFormGlobalRefEh(TClass FormClass)
 {
-  for (TClass C = FormClass; C; C = C->Parent)
+  for (TClass C = FormClass; C; C = C->ParentClass())
     if (auto It = GlobalRefs().find(C); It != GlobalRefs().end())
       return It->second();
   return nullptr;

@@ -1,5 +1,6 @@
 // FormObjects.cpp: the forms whose creation waits for their first use.
 #include "platform/gui/FormObjects.h"
+#include "platform/rtl/TypInfo.h"
 
 #include <algorithm>
 #include <utility>
@@ -40,6 +41,12 @@ void DeferFormCreation(const String& Name, std::function<void()> Create)
 bool CreateDeferredForm(const String& Name)
 {
   auto It = DeferredFormNamed(Name);
+  if (It == DeferredForms().end())
+    return false;
+  // A form made later may hold what only the later registrations know
+  // (lists filled by them, not only classes).
+  CompletePendingRegistrations();
+  It = DeferredFormNamed(Name);
   if (It == DeferredForms().end())
     return false;
   // Out of the list before it runs: the form's own creation may reach its

@@ -190,7 +190,10 @@ QSize ReadWithQt(const QByteArray& Bytes, const char* Format, QImage* Img = null
   QBuffer Buffer(&Copy);
   Buffer.open(QIODevice::ReadOnly);
   QImageReader Reader(&Buffer, Format);
+  // The stored class names the format: probing every other format's plugin
+  // for it cost a millisecond of the client's start.
   Reader.setDecideFormatFromContent(false);
+  Reader.setAutoDetectImageFormat(false);
   const QSize Size = Reader.canRead() ? Reader.size() : QSize();
   if (!Size.isValid() || (Img && (*Img = Reader.read()).isNull()))
     throw EInvalidGraphic(QStringLiteral("%1 image is not valid: %2")

@@ -1082,7 +1082,7 @@ void ReadFormResource(TComponent* Instance, const String& ClassName)
 bool InitInheritedComponent(TComponent* Instance, TClass RootAncestor)
 {
   std::vector<TClass> Chain;
-  for (TClass C = Instance->ClassType(); C && C != RootAncestor; C = C->Parent)
+  for (TClass C = Instance->ClassType(); C && C != RootAncestor; C = C->ParentClass())
     Chain.push_back(C);
   bool Any = false;
   for (auto It = Chain.rbegin(); It != Chain.rend(); ++It)

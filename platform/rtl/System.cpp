@@ -8,6 +8,7 @@ TClass TObject::StaticClass()
   static TClassInfo* Info = [] {
     TClassInfo* I = typinfo_detail::NewClassInfo("TObject", typeid(TObject));
     I->IsInstance = [](const TObject* Obj) { return Obj != nullptr; };
+    I->Registered = true;   // the root: its whole registration is here
     typinfo_detail::RegisterName(I);
     return I;
   }();

@@ -1,12 +1,15 @@
 // TypInfo.cpp: the class registry and access to published properties by name.
 #include "platform/rtl/TypInfo.h"
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <mutex>
 
 namespace {
 
@@ -24,7 +27,66 @@ QHash<QString, TClass>& ClassesByName()
 
 QString Key(const String& Name) { return Name.toUpper(); }
 
+struct TPendingRegistrations {
+  std::mutex Lock;
+  std::vector<void (*)()> List;
+  std::atomic<bool> Any{false};
+};
+
+TPendingRegistrations& Pending()
+{
+  static TPendingRegistrations P;
+  return P;
+}
+
+// The thread running the waiting registrations: a lookup they make finds
+// what the ones before them registered, as it would have at once.
+thread_local bool GCompleting = false;
+
+// Whether the class and each of its ancestors are registered.
+bool RegisteredWithAncestors(TClass C)
+{
+  for (; C; C = C->Parent)
+    if (!C->Registered)
+      return false;
+  return true;
+}
+
+void CompleteFor(TClass C)
+{
+  if (RegistrationsPending() && !RegisteredWithAncestors(C))
+    CompletePendingRegistrations();
+}
+
 } // namespace
+
+void DeferRegistration(void (*Register)())
+{
+  TPendingRegistrations& P = Pending();
+  std::lock_guard Guard(P.Lock);
+  P.List.push_back(Register);
+  P.Any.store(true, std::memory_order_release);
+}
+
+bool RegistrationsPending() { return Pending().Any.load(std::memory_order_acquire); }
+
+void CompletePendingRegistrations()
+{
+  TPendingRegistrations& P = Pending();
+  if (!P.Any.load(std::memory_order_acquire) || GCompleting)
+    return;
+  // Another thread asking meanwhile waits until all have run.
+  std::lock_guard Guard(P.Lock);
+  GCompleting = true;
+  ScopeExit Done([] { GCompleting = false; });
+  while (!P.List.empty()) {
+    // Off the list before it runs: one that fails is not run twice.
+    void (*Register)() = P.List.front();
+    P.List.erase(P.List.begin());
+    Register();
+  }
+  P.Any.store(false, std::memory_order_release);
+}
 
 namespace typinfo_detail {
 
@@ -43,6 +105,15 @@ TClassInfo* NewClassInfo(const char* Name, const std::type_info& Type)
 }
 
 void RegisterName(TClass AClass) { ::RegisterClass(AClass); }
+
+std::vector<TClass> ClassesRegisteredSoFar()
+{
+  std::vector<TClass> Classes;
+  for (const TClassInfo& Info : AllClassInfos())
+    if (Info.Registered)
+      Classes.push_back(&Info);
+  return Classes;
+}
 
 } // namespace typinfo_detail
 
@@ -110,6 +181,7 @@ size_t qHash(const TCaseInsensitiveName& Key, size_t Seed) noexcept
 
 const std::vector<const TPropInfo*>& TClassInfo::Properties() const
 {
+  CompleteFor(this);
   const unsigned Gen = typinfo_detail::RegistryGeneration();
   if (FPropCacheGeneration == Gen)
     return FPropCache;
@@ -147,6 +219,7 @@ const TPropInfo* TClassInfo::FindProperty(const String& Name) const
 
 const THandlerInfo* TClassInfo::FindHandler(const String& Name) const
 {
+  CompleteFor(this);
   for (TClass C = this; C; C = C->Parent)
     for (const THandlerInfo& H : C->OwnHandlers)
       if (H.Name.compare(Name, Qt::CaseInsensitive) == 0)
@@ -156,10 +229,17 @@ const THandlerInfo* TClassInfo::FindHandler(const String& Name) const
 
 bool TClassInfo::InheritsFrom(TClass AClass) const
 {
+  CompleteFor(this);
   for (TClass C = this; C; C = C->Parent)
     if (C == AClass)
       return true;
   return false;
+}
+
+TClass TClassInfo::ParentClass() const
+{
+  CompleteFor(this);
+  return Parent;
 }
 
 void RegisterClass(TClass AClass)
@@ -186,7 +266,13 @@ void UnRegisterClass(TClass AClass)
 
 TClass GetClass(const String& ClassName)
 {
-  return ClassesByName().value(Key(ClassName), nullptr);
+  const QString K = Key(ClassName);
+  if (TClass C = ClassesByName().value(K, nullptr))
+    return C;
+  if (!RegistrationsPending())
+    return nullptr;
+  CompletePendingRegistrations();
+  return ClassesByName().value(K, nullptr);
 }
 
 TClass FindClass(const String& ClassName)
@@ -199,6 +285,7 @@ TClass FindClass(const String& ClassName)
 
 std::vector<TClass> RegisteredClasses()
 {
+  CompletePendingRegistrations();
   QStringList Keys = ClassesByName().keys();
   Keys.sort();
   std::vector<TClass> Classes;

@@ -126,9 +126,12 @@ struct TCaseInsensitiveName {
 size_t qHash(const TCaseInsensitiveName& Key, size_t Seed = 0) noexcept;
 
 // A registered class: its name, parent, factories and published members.
+// Read the parent through ParentClass(): it completes the registrations
+// still waiting (DeferRegistration) when this class is not registered yet.
 struct TClassInfo {
   String Name;
   TClass Parent = nullptr;
+  bool Registered = false;   // by RegisterClassInfo, not only made by StaticClass
   const std::type_info* Type = nullptr;
   bool (*IsInstance)(const TObject*) = nullptr;
   TComponent* (*CreateComponent)(TComponent* Owner) = nullptr;
@@ -146,6 +149,7 @@ struct TClassInfo {
   const TPropInfo* FindProperty(const String& Name) const;   // ignoring case
   const THandlerInfo* FindHandler(const String& Name) const; // this class and its ancestors
   bool InheritsFrom(TClass AClass) const;
+  TClass ParentClass() const;
 
   mutable std::vector<const TPropInfo*> FPropCache;
   // FPropCache by case-folded name: every property a description sets is
@@ -161,6 +165,17 @@ void UnRegisterClass(TClass AClass);
 TClass GetClass(const String& ClassName);   // nullptr when unknown
 TClass FindClass(const String& ClassName);  // EClassNotFound "Class %s not found"
 std::vector<TClass> RegisteredClasses();    // every class registered by name, in name order
+
+// A registration that may wait: the client registers at its start what its
+// first windows read, and the rest once it is idle. Whatever asks the
+// registry for what may be in a waiting registration (a class not found by
+// name, a class or enumeration not registered yet, the list of all classes)
+// runs every waiting one first, in the order they were given, so that it
+// finds what it would have found had they all run at once. A waiting
+// registration must not change what was registered before it.
+void DeferRegistration(void (*Register)());
+void CompletePendingRegistrations();
+bool RegistrationsPending();
 String ClassNameOf(TClass AClass);
 bool ClassInheritsFrom(TClass AClass, TClass Ancestor);
 
@@ -191,6 +206,9 @@ TObject* GetObjectProp(const TObject* Instance, const String& PropName);
 namespace typinfo_detail {
 
 unsigned& RegistryGeneration();
+// Every class registered so far, without completing the waiting
+// registrations: for a check of what the start registers.
+std::vector<TClass> ClassesRegisteredSoFar();
 TClassInfo* NewClassInfo(const char* Name, const std::type_info& Type);
 void RegisterName(TClass AClass);
 
@@ -254,7 +272,10 @@ void RegisterEnum(const char* TypeName, std::initializer_list<const char*> Names
 template <class E>
 const TEnumInfo* EnumInfoOf()
 {
-  return &typinfo_detail::EnumHolder<E>::Info;
+  const TEnumInfo* Info = &typinfo_detail::EnumHolder<E>::Info;
+  if (!Info->Registered() && RegistrationsPending())
+    CompletePendingRegistrations();
+  return Info;
 }
 const TEnumInfo* BooleanEnumInfo();
 
@@ -553,6 +574,7 @@ TClassBuilder<C> RegisterClassInfo(const char* Name)
   TClassInfo* Info = const_cast<TClassInfo*>(C::StaticClass());
   Info->Name = QString::fromLatin1(Name);
   Info->Parent = Base::StaticClass();
+  Info->Registered = true;
   ++typinfo_detail::RegistryGeneration();
   typinfo_detail::RegisterName(Info);
   return TClassBuilder<C>(Info);
