@@ -4,6 +4,7 @@
 
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/rtl/HeldObjects.h"
+#include "platform/rtl/LargeBlocks.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -851,8 +852,8 @@ TRadixSort RadixSortRecs(std::vector<TMemoryRecordEh*>& Recs, const std::vector<
   TKeyScale Scales[Length > 0 ? Length : 1];
   // The keys of every record, read once: a second walk over the records
   // costs more than the room. The words hold the positions till then.
-  std::unique_ptr<double[]> KeyStore(Length > 0 ? new double[N * size_t(Length)] : nullptr);
-  std::unique_ptr<unsigned char[]> Words(Length > 0 ? new unsigned char[8 * N] : nullptr);
+  TLargeBlock<double> KeyStore = MakeLargeBlock<double>(Length > 0 ? N * size_t(Length) : 0);
+  TLargeBlock<unsigned char> Words = MakeLargeBlock<unsigned char>(Length > 0 ? 8 * N : 0);
   // Every record of the list once, each at its position: the list then gives
   // back each record by its position.
   std::vector<bool> Seen(N);

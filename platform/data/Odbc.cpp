@@ -4,6 +4,7 @@
 
 #include "platform/data/DB.h"
 #include "platform/data/ConnectionLoss.h"
+#include "platform/rtl/LargeBlocks.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -18,8 +19,6 @@
 
 #include <sql.h>
 #include <sqlext.h>
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -197,33 +196,15 @@ static TStorage StorageOf(TValueKind K)
   }
 }
 
-struct TFreeMemory {
-  void operator()(void* P) const { std::free(P); }
-};
-
-// Memory for a chunk of texts, left unfilled. Whole chunks go on huge pages
-// where the system allows it: filling a large result page by page costs a
-// fault every 4 KB, more than the copying itself.
-static void* AllocateChunk(std::size_t Bytes)
-{
-  constexpr std::size_t HugePage = std::size_t(2) << 20;
-  void* P = Bytes % HugePage == 0 ? std::aligned_alloc(HugePage, Bytes) : std::malloc(Bytes);
-  if (!P)
-    throw std::bad_alloc();
-  if (Bytes % HugePage == 0)
-    madvise(P, Bytes, MADV_HUGEPAGE);   // a hint; refused, it changes nothing
-  return P;
-}
-
-// Gives whole 2 MB blocks the memory of AllocateChunk.
+// Gives blocks of rows the memory of a large working set, unfilled.
 template <class T>
 struct TChunkAllocator {
   using value_type = T;
   TChunkAllocator() = default;
   template <class U>
   TChunkAllocator(const TChunkAllocator<U>&) {}
-  T* allocate(std::size_t N) { return static_cast<T*>(AllocateChunk(N * sizeof(T))); }
-  void deallocate(T* P, std::size_t) { std::free(P); }
+  T* allocate(std::size_t N) { return static_cast<T*>(AllocateLargeBlock(N * sizeof(T))); }
+  void deallocate(T* P, std::size_t) { FreeLargeBlock(P); }
   template <class U>
   bool operator==(const TChunkAllocator<U>&) const { return true; }
 };
@@ -303,7 +284,7 @@ struct TRowStore::TArena {
   static constexpr std::uint32_t FirstChunkSize = ChunkSize >> 5;
   static constexpr std::size_t MaxChunks = std::size_t(1) << (32 - PosBits);
 
-  std::vector<std::unique_ptr<Char[], TFreeMemory>> Chunks;
+  std::vector<TLargeBlock<Char>> Chunks;
   std::vector<std::uint32_t> Sizes;
   std::uint32_t Used = 0;
   int Fill = -1;
@@ -313,7 +294,7 @@ struct TRowStore::TArena {
     if (Chunks.size() + 1 >= MaxChunks)
       throw EOleException(QStringLiteral("The result is too large for the client cursor"));
     if (Len > ChunkSize) {   // a long text gets a chunk of its own
-      Chunks.emplace_back(static_cast<Char*>(AllocateChunk(Len * sizeof(Char))));
+      Chunks.push_back(MakeLargeBlock<Char>(Len));
       Sizes.push_back(std::uint32_t(Len));
       Place = std::uint32_t(Chunks.size() - 1) << PosBits;
       return Chunks.back().get();
@@ -322,7 +303,7 @@ struct TRowStore::TArena {
       std::uint32_t Size = Fill < 0 ? FirstChunkSize : std::min(ChunkSize, Sizes[std::size_t(Fill)] * 2);
       while (Size < Len)
         Size *= 2;   // stays within ChunkSize: Len does
-      Chunks.emplace_back(static_cast<Char*>(AllocateChunk(std::size_t(Size) * sizeof(Char))));
+      Chunks.push_back(MakeLargeBlock<Char>(Size));
       Sizes.push_back(Size);
       Fill = int(Chunks.size() - 1);
       Used = 0;
