@@ -624,24 +624,39 @@ void TPivotDataSourceEh::MakeAggregateTables()
 // ---------------------------------------------------------------------------
 // Ordering rows and the axis tables.
 
+namespace {
+
+// Keys[I] = Codes[Rows[I]]. Past the first sort the rows' codes lie far
+// apart in memory; a loop that only loads lets the processor fetch many at
+// once, where a loop that also compares or counts waits for each.
+void ReadKeysInOrder(const std::vector<Integer>& Codes, const std::vector<Integer>& Rows, std::vector<Integer>& Keys)
+{
+  Keys.resize(Rows.size());
+  for (size_t I = 0; I < Rows.size(); ++I)
+    Keys[I] = Codes[size_t(Rows[I])];
+}
+
+} // namespace
+
 // Stable counting sorts from the last key to the first: the rows end up in
 // the order of the keys' states, which is the key order.
 void TPivotDataSourceEh::SortRows(std::vector<Integer>& Rows, const std::vector<Integer>& KeyPositions) const
 {
   std::vector<Integer> Out(Rows.size());
+  std::vector<Integer> Keys;
   std::vector<Integer> Counts;
   for (auto It = KeyPositions.rbegin(); It != KeyPositions.rend(); ++It) {
     const TBaseKeyEh& K = FBaseKeys[size_t(*It)];
     if (!K.Codes || K.StateCount <= 1)
       continue;
-    const std::vector<Integer>& Codes = *K.Codes;
+    ReadKeysInOrder(*K.Codes, Rows, Keys);
     Counts.assign(size_t(K.StateCount) + 1, 0);
-    for (Integer Row : Rows)
-      ++Counts[size_t(Codes[size_t(Row)]) + 1];
+    for (Integer Key : Keys)
+      ++Counts[size_t(Key) + 1];
     for (size_t I = 1; I < Counts.size(); ++I)
       Counts[I] += Counts[I - 1];
-    for (Integer Row : Rows)
-      Out[size_t(Counts[size_t(Codes[size_t(Row)])]++)] = Row;
+    for (size_t I = 0; I < Rows.size(); ++I)
+      Out[size_t(Counts[size_t(Keys[I])]++)] = Rows[I];
     Rows.swap(Out);
   }
 }
@@ -656,10 +671,7 @@ Variant TPivotDataSourceEh::KeyValueAt(Integer KeyPos, Integer Row) const
 
 // For every row of Rows how many of the key positions (-1: a key aggregated
 // away, always equal) it shares from the first with the row before it (the
-// first row: none). In sorted order a row's keys lie far apart in memory, so
-// each key is read in a loop of its own that only loads: the processor then
-// fetches many rows' keys at once, where a comparison of two rows at a time
-// waited for each.
+// first row: none). Each key is read for all rows before any is compared.
 std::vector<Integer> TPivotDataSourceEh::EqualLeadingKeys(const std::vector<Integer>& Rows,
                                                           const std::vector<Integer>& KeyPositions) const
 {
@@ -668,14 +680,13 @@ std::vector<Integer> TPivotDataSourceEh::EqualLeadingKeys(const std::vector<Inte
   if (Rows.empty())
     return Equal;
   Equal[0] = 0;
-  std::vector<Integer> Keys(Rows.size());
+  std::vector<Integer> Keys;
   for (Integer K = 0; K < N; ++K) {
     const Integer Pos = KeyPositions[size_t(K)];
     const std::vector<Integer>* Codes = Pos < 0 ? nullptr : FBaseKeys[size_t(Pos)].Codes;
     if (!Codes)
       continue;
-    for (size_t I = 0; I < Rows.size(); ++I)
-      Keys[I] = (*Codes)[size_t(Rows[I])];
+    ReadKeysInOrder(*Codes, Rows, Keys);
     for (size_t I = 1; I < Rows.size(); ++I)
       if (Keys[I] != Keys[I - 1])
         Equal[I] = std::min(Equal[I], K);
