@@ -631,7 +631,8 @@ private:
   void FillAxisTable(TPivotMemTableEh* Table, const std::vector<Integer>& Rows,
                      const std::vector<Integer>& KeyPositions, bool WithWidth);
   Variant KeyValueAt(Integer KeyPos, Integer Row) const;
-  Integer EqualLeadingKeys(Integer Prev, Integer Cur, const std::vector<Integer>& KeyPositions) const;
+  std::vector<Integer> EqualLeadingKeys(const std::vector<Integer>& Rows,
+                                        const std::vector<Integer>& KeyPositions) const;
   void CreateAggregateStruct(TPivotMemTableEh* Table, bool ColsFirst);
   std::vector<TPivotMemTableEh::TColumnDefEh> AxisColumnDefs(Integer First, Integer Count) const;
   std::vector<TPivotMemTableEh::TColumnDefEh> BaseColumnDefs(bool ColsFirst) const;

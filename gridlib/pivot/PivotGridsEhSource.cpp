@@ -624,24 +624,39 @@ void TPivotDataSourceEh::MakeAggregateTables()
 // ---------------------------------------------------------------------------
 // Ordering rows and the axis tables.
 
+namespace {
+
+// Keys[I] = Codes[Rows[I]]. Past the first sort the rows' codes lie far
+// apart in memory; a loop that only loads lets the processor fetch many at
+// once, where a loop that also compares or counts waits for each.
+void ReadKeysInOrder(const std::vector<Integer>& Codes, const std::vector<Integer>& Rows, std::vector<Integer>& Keys)
+{
+  Keys.resize(Rows.size());
+  for (size_t I = 0; I < Rows.size(); ++I)
+    Keys[I] = Codes[size_t(Rows[I])];
+}
+
+} // namespace
+
 // Stable counting sorts from the last key to the first: the rows end up in
 // the order of the keys' states, which is the key order.
 void TPivotDataSourceEh::SortRows(std::vector<Integer>& Rows, const std::vector<Integer>& KeyPositions) const
 {
   std::vector<Integer> Out(Rows.size());
+  std::vector<Integer> Keys;
   std::vector<Integer> Counts;
   for (auto It = KeyPositions.rbegin(); It != KeyPositions.rend(); ++It) {
     const TBaseKeyEh& K = FBaseKeys[size_t(*It)];
     if (!K.Codes || K.StateCount <= 1)
       continue;
-    const std::vector<Integer>& Codes = *K.Codes;
+    ReadKeysInOrder(*K.Codes, Rows, Keys);
     Counts.assign(size_t(K.StateCount) + 1, 0);
-    for (Integer Row : Rows)
-      ++Counts[size_t(Codes[size_t(Row)]) + 1];
+    for (Integer Key : Keys)
+      ++Counts[size_t(Key) + 1];
     for (size_t I = 1; I < Counts.size(); ++I)
       Counts[I] += Counts[I - 1];
-    for (Integer Row : Rows)
-      Out[size_t(Counts[size_t(Codes[size_t(Row)])]++)] = Row;
+    for (size_t I = 0; I < Rows.size(); ++I)
+      Out[size_t(Counts[size_t(Keys[I])]++)] = Rows[I];
     Rows.swap(Out);
   }
 }
@@ -654,18 +669,29 @@ Variant TPivotDataSourceEh::KeyValueAt(Integer KeyPos, Integer Row) const
   return K.Field->KeyValueStates()->GetItem((*K.Codes)[size_t(Row)])->KeyValue();
 }
 
-// How many of the key positions (-1: a key aggregated away, always equal)
-// two rows share from the first.
-Integer TPivotDataSourceEh::EqualLeadingKeys(Integer Prev, Integer Cur, const std::vector<Integer>& KeyPositions) const
+// For every row of Rows how many of the key positions (-1: a key aggregated
+// away, always equal) it shares from the first with the row before it (the
+// first row: none). Each key is read for all rows before any is compared.
+std::vector<Integer> TPivotDataSourceEh::EqualLeadingKeys(const std::vector<Integer>& Rows,
+                                                          const std::vector<Integer>& KeyPositions) const
 {
-  Integer B = 0;
-  for (Integer Pos : KeyPositions) {
+  const Integer N = Integer(KeyPositions.size());
+  std::vector<Integer> Equal(Rows.size(), N);
+  if (Rows.empty())
+    return Equal;
+  Equal[0] = 0;
+  std::vector<Integer> Keys;
+  for (Integer K = 0; K < N; ++K) {
+    const Integer Pos = KeyPositions[size_t(K)];
     const std::vector<Integer>* Codes = Pos < 0 ? nullptr : FBaseKeys[size_t(Pos)].Codes;
-    if (Codes && (*Codes)[size_t(Prev)] != (*Codes)[size_t(Cur)])
-      break;
-    ++B;
+    if (!Codes)
+      continue;
+    ReadKeysInOrder(*Codes, Rows, Keys);
+    for (size_t I = 1; I < Rows.size(); ++I)
+      if (Keys[I] != Keys[I - 1])
+        Equal[I] = std::min(Equal[I], K);
   }
-  return B;
+  return Equal;
 }
 
 std::vector<TPivotMemTableEh::TColumnDefEh> TPivotDataSourceEh::AxisColumnDefs(Integer First, Integer Count) const
@@ -750,17 +776,12 @@ void TPivotDataSourceEh::FillAxisTable(TPivotMemTableEh* Table, const std::vecto
     for (Integer K = N - 2; K >= Equal; --K)
       Emit(Row, K + 1, N - K - 1);
   };
-  Integer Prev = Rows.front();
-  for (size_t I = 1; I < Rows.size(); ++I) {
-    const Integer Cur = Rows[I];
-    const Integer B = EqualLeadingKeys(Prev, Cur, KeyPositions);
-    if (B < N) {
-      Close(Prev, B);
-      Prev = Cur;
-    }
-  }
-  Close(Prev, 0);
-  Emit(Prev, 0, N);
+  const std::vector<Integer> Equal = EqualLeadingKeys(Rows, KeyPositions);
+  for (size_t I = 1; I < Rows.size(); ++I)
+    if (Equal[I] < N)
+      Close(Rows[I - 1], Equal[I]);
+  Close(Rows.back(), 0);
+  Emit(Rows.back(), 0, N);
 }
 
 void TPivotDataSourceEh::MakeColsRowsTables()
@@ -940,14 +961,11 @@ void TPivotDataSourceEh::MakeResultAggrTable()
     FResultAggrTable->AppendValues(Out);
   };
   const std::vector<Integer>& Rows = FFilteredRows;
+  const std::vector<Integer> Equal = EqualLeadingKeys(Rows, KeyPositions);
   for (size_t I = 0; I < Rows.size(); ++I) {
-    const Integer Cur = Rows[I];
-    if (I > 0) {
-      const Integer Prev = Rows[I - 1];
-      for (Integer J = K; J > EqualLeadingKeys(Prev, Cur, KeyPositions); --J)
-        Write(Prev, J, Levels.Close(J, true));
-    }
-    Levels.Feed(FBaseValues, Cur);
+    for (Integer J = K; I > 0 && J > Equal[I]; --J)
+      Write(Rows[I - 1], J, Levels.Close(J, true));
+    Levels.Feed(FBaseValues, Rows[I]);
     if ((I & (ProgressRowStep - 1)) == 0)
       NotifyProgress(38);
   }
@@ -1024,15 +1042,11 @@ void TPivotDataSourceEh::MakeTransResultAggrTable()
           Write(Row, J, Results);
       }
     };
+    const std::vector<Integer> Equal = EqualLeadingKeys(Rows, KeyPositions);
     for (size_t I = 0; I < Rows.size(); ++I) {
-      const Integer Cur = Rows[I];
-      if (I > 0) {
-        const Integer Prev = Rows[I - 1];
-        const Integer B = EqualLeadingKeys(Prev, Cur, KeyPositions);
-        if (B < K)
-          CloseDownTo(Prev, B);
-      }
-      Levels.Feed(FBaseValues, Cur);
+      if (I > 0 && Equal[I] < K)
+        CloseDownTo(Rows[I - 1], Equal[I]);
+      Levels.Feed(FBaseValues, Rows[I]);
       if ((I & (ProgressRowStep - 1)) == 0)
         NotifyProgress(80);
     }
