@@ -109,6 +109,12 @@ struct TDCFontEntry {
   // False for any other text.
   bool PlainGlyphs(const QString& Text, double& Width, std::vector<quint32>* Glyphs = nullptr,
                    std::vector<QPointF>* Positions = nullptr) const;
+  // PlainGlyphs once the font has served a few texts through the shaper;
+  // false before. Finding the glyphs a font's lookups act on costs more than
+  // shaping a form's few labels, and a font that serves many texts (a grid's
+  // cells) soon pays it back.
+  bool PlainGlyphsWhenDue(const QString& Text, double& Width, std::vector<quint32>* Glyphs = nullptr,
+                          std::vector<QPointF>* Positions = nullptr) const;
   // The face PlainGlyphs lays out with, once it has answered true.
   const QRawFont& RawFont() const { return FRaw; }
 
@@ -130,6 +136,7 @@ private:
     signed char Plain = 0;   // 0 not decided yet, 1 plain, -1 shaped
   };
   bool PlainFont() const;
+  bool PlainDue() const;
   bool PlainLayout(const QString& Text, double& Width, std::vector<quint32>* Glyphs,
                    std::vector<QPointF>* Positions) const;
   mutable std::mutex FTextLock;   // a context may be handed to another thread

@@ -181,7 +181,7 @@ TDCFontEntry::TTextRecord& TDCFontEntry::Record(const QString& Text) const
 double TDCFontEntry::Advance(const QString& Text) const
 {
   const std::lock_guard<std::mutex> Lock(FTextLock);
-  if (double W = 0; PlainLayout(Text, W, nullptr, nullptr))
+  if (double W = 0; PlainDue() && PlainLayout(Text, W, nullptr, nullptr))
     return W;
   TTextRecord& R = Record(Text);
   if (R.Advance < 0)
@@ -323,6 +323,19 @@ bool TDCFontEntry::PlainGlyphs(const QString& Text, double& Width, std::vector<q
 {
   const std::lock_guard<std::mutex> Lock(FTextLock);
   return PlainLayout(Text, Width, Glyphs, Positions);
+}
+
+bool TDCFontEntry::PlainDue() const
+{
+  constexpr qsizetype ShapedFirst = 32;
+  return FPlainFont != 0 || FTexts.size() >= ShapedFirst;
+}
+
+bool TDCFontEntry::PlainGlyphsWhenDue(const QString& Text, double& Width, std::vector<quint32>* Glyphs,
+                                      std::vector<QPointF>* Positions) const
+{
+  const std::lock_guard<std::mutex> Lock(FTextLock);
+  return PlainDue() && PlainLayout(Text, Width, Glyphs, Positions);
 }
 
 const std::shared_ptr<const TDCFontEntry>& TDeviceContext::FontEntry() const
@@ -673,7 +686,7 @@ static void PaintTextRun(HDC DC, const TTextMeasure& M, Integer X, Integer Y, co
     thread_local std::vector<QPointF> Positions;
     double PlainWidth = 0;
     if (Raster && P->combinedTransform().type() <= QTransform::TxTranslate &&
-        M.Entry->PlainGlyphs(Text, PlainWidth, &Glyphs, &Positions)) {
+        M.Entry->PlainGlyphsWhenDue(Text, PlainWidth, &Glyphs, &Positions)) {
       QGlyphRun Run;
       Run.setRawFont(M.Entry->RawFont());
       Run.setRawData(Glyphs.data(), Positions.data(), int(Glyphs.size()));
