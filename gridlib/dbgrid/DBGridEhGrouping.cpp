@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -929,6 +930,53 @@ struct TGridGroupDataTreeEh::TViewPass {
     return Plans.back();
   }
 
+  // Where a record of Group adds its values: every footer value of the
+  // group and its ancestors, in the order of the walk. Made once per group
+  // and kept while the pass's groups and footer values stand (no group made,
+  // no recount begun); none where an item asks the handlers, whose calls may
+  // change the tree.
+  struct TFeedTarget {
+    Variant* Value;
+    TGridDataGroupFooterColumnItemEh* Item;
+    Integer Field;
+  };
+  const std::vector<TFeedTarget>* TargetsOf(TGroupDataTreeNodeEh* Group, Integer FooterPass)
+  {
+    if (FooterPass != TargetsPass) {
+      Targets.clear();
+      TargetsPass = FooterPass;
+    }
+    const auto Known = Targets.find(Group);
+    if (Known != Targets.end())
+      return Known->second.AskHandlers ? nullptr : &Known->second.List;
+    TTargets& T = Targets[Group];
+    ForEachFed(Group, [&](Variant& Value, const TFeedItem& It) {
+      T.AskHandlers = T.AskHandlers || It.AskHandlers;
+      T.List.push_back({&Value, It.Item, It.Field});
+    });
+    return T.AskHandlers ? nullptr : &T.List;
+  }
+  // Fn(value, item) for every footer value of Group and its ancestors that
+  // a plan feeds; each footer and its values are read as it is reached.
+  template <class F>
+  void ForEachFed(TGroupDataTreeNodeEh* Group, F&& Fn)
+  {
+    for (TGroupDataTreeNodeEh* A = Group; A; A = A->Parent())
+      for (Integer I = 0; I < A->FooterItemCount(); ++I) {
+        TGroupDataTreeNodeEh* Footer = A->GetFooterItem(I);
+        TGridDataGroupFooterEh* Def = Footer->DataGroupFooter();
+        if (!Def)
+          continue;
+        std::vector<Variant>& Values = Footer->FooterValueArray();
+        for (const TFeedItem& It : PlanOf(Def).Items)
+          if (It.J < Integer(Values.size()))
+            Fn(Values[std::size_t(It.J)], It);
+      }
+  }
+  // After a group is made (it may take the address of one gone) or a
+  // handler ran.
+  void ForgetTargets() { Targets.clear(); }
+
   // Field I's value in the record of view row Row, read once per record.
   const Variant& ValueOf(Integer I, Integer Row)
   {
@@ -1006,6 +1054,12 @@ private:
   std::size_t MetCount = 0;
   std::deque<String> Texts;   // the remembered keys' texts, in place while the pass lasts
   std::vector<TFeedPlan> Plans;
+  struct TTargets {
+    bool AskHandlers = false;
+    std::vector<TFeedTarget> List;
+  };
+  std::unordered_map<const TGroupDataTreeNodeEh*, TTargets> Targets;
+  Integer TargetsPass = -1;
   std::vector<TField*> Fields;
   std::vector<Variant> Values;
   std::vector<Integer> ReadAt;
@@ -1030,13 +1084,16 @@ void TGridGroupDataTreeEh::AddViewRecords(IMemTableEh* AIntMemTable, bool FeedFo
       } else {
         Group = PlaceInGroup(Parent, I, Pass.Levels[std::size_t(I)]->GetKeyValue(), R, Search);
         Pass.Remember(K, Group);
+        Pass.ForgetTargets();
       }
       Parent = Group;
     }
     // A key that cannot be read in place: the rest of the way by the
     // levels' own keys.
-    for (; I < N; ++I)
+    for (; I < N; ++I) {
       Parent = PlaceInGroup(Parent, I, Pass.Levels[std::size_t(I)]->GetKeyValue(), R, Search);
+      Pass.ForgetTargets();
+    }
     // The record's key is its groups' keys, equal to its own values.
     TGroupDataTreeNodeEh* Node = PlaceRecord(Parent, R);
     Node->FGroupDataTreeNodeType = dntDataSetRecordEh;
@@ -1594,18 +1651,16 @@ void TGridGroupDataTreeEh::FeedFooters(TGroupDataTreeNodeEh* Record, TViewPass& 
 {
   // Each field is read once per record, however many groups it feeds.
   const Integer Row = Record->DataSetRecordViewNo();
-  for (TGroupDataTreeNodeEh* A = Record->Parent(); A; A = A->Parent())
-    for (Integer F = 0; F < A->FooterItemCount(); ++F) {
-      TGroupDataTreeNodeEh* Footer = A->GetFooterItem(F);
-      TGridDataGroupFooterEh* Def = Footer->DataGroupFooter();
-      if (!Def)
-        continue;
-      std::vector<Variant>& Values = Footer->FooterValueArray();
-      for (const TViewPass::TFeedItem& It : Pass.PlanOf(Def).Items)
-        if (It.J < Integer(Values.size()))
-          It.Item->AggregateFieldValue(Values[std::size_t(It.J)], Pass.ValueOf(It.Field, Row), Record,
-                                       It.AskHandlers);
-    }
+  if (const auto* Targets = Pass.TargetsOf(Record->Parent(), FFooterPasses)) {
+    for (const TViewPass::TFeedTarget& T : *Targets)
+      T.Item->AggregateFieldValue(*T.Value, Pass.ValueOf(T.Field, Row), Record, false);
+    return;
+  }
+  Pass.ForEachFed(Record->Parent(), [&](Variant& Value, const TViewPass::TFeedItem& It) {
+    It.Item->AggregateFieldValue(Value, Pass.ValueOf(It.Field, Row), Record, It.AskHandlers);
+  });
+  // The handlers asked may have changed the tree.
+  Pass.ForgetTargets();
 }
 
 // A footer's handlers may change the table or the grouping under the walk:

@@ -307,7 +307,8 @@ void TGridDataGroupFooterColumnItemEh::AggregateFieldValue(Variant& AValue, cons
     return;
   switch (FValueType) {
   case gfvSumEh:
-    AValue = TExactSumEh::AddTo(AValue, GroupingSummand(V));
+    // A number adds as it is, without a copy of it made first.
+    AValue = V.VType() == varBoolean ? TExactSumEh::AddTo(AValue, GroupingSummand(V)) : TExactSumEh::AddTo(AValue, V);
     break;
   case gfvAvgEh: {
     Variant& Sum = AValue[0];

@@ -1557,10 +1557,12 @@ void TCustomMemTableEh::InstantReadEnter(Integer RowNum)
     }
     return;
   }
-  if (FRecordsView->ViewItemsCount() > 0) {
+  // Asked once a row: a pass over the view enters every row.
+  const Integer Rows = FRecordsView->ViewItemsCount();
+  if (Rows > 0) {
     if (S == dsInsert && RowNum > FInstantReadCurRowNum)
       --RowNum;
-    if (RowNum < 0 || RowNum >= FRecordsView->ViewItemsCount()) {
+    if (RowNum < 0 || RowNum >= Rows) {
       InternalInitRecord(Handle);
       return;
     }
@@ -1569,7 +1571,8 @@ void TCustomMemTableEh::InstantReadEnter(Integer RowNum)
     B->RecordNumber = RowNum;
     B->BookmarkFlag = bfCurrent;
     B->MemRec = R;
-    B->RecView = ViewKeepsEntries() ? ViewEntryAtRow(RowNum) : nullptr;
+    const bool Calc = HasCalcFields();
+    B->RecView = Calc || FRecordsView->ViewAsTreeList() ? ViewEntryAtRow(RowNum) : nullptr;
     B->UseMemRec = true;
     B->NeedUpdateCalcFields = false;
     B->BookmarkData.RecId = R->RecordId();
@@ -1577,7 +1580,8 @@ void TCustomMemTableEh::InstantReadEnter(Integer RowNum)
     B->BookmarkData.InSortedListIndex = -1;
     if (!B->RecView || B->RecView->LookupBuffer().empty()) {
       B->NeedUpdateCalcFields = true;
-      GetCalcFields(Handle);
+      if (Calc)
+        GetCalcFields(Handle);
     }
     return;
   }
