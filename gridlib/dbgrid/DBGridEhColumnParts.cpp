@@ -86,8 +86,10 @@ Variant TColumnEh::GetLookupValue()
 
 String TColumnEh::DisplayText()
 {
-  TDBGridColumnLookupDataEh* Lookup = LookupParams();
-  IMemTableEh* Rows = Lookup && LookupActiveEh() ? LookupViewRows() : nullptr;
+  // Every cell shown or exported passes here: the lookup's type is asked
+  // only of a column whose lookup is active.
+  TDBGridColumnLookupDataEh* Lookup = LookupActiveEh() ? LookupParams() : nullptr;
+  IMemTableEh* Rows = Lookup ? LookupViewRows() : nullptr;
   if (!Rows)
     return inherited::DisplayText();
   TDataSet* DS = GetGrid()->DataLink()->DataSet();

@@ -733,12 +733,12 @@ TGetResult TCustomMemTableEh::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, 
   }
   if (FRecordPos >= 0)
     FInstantReadCurRowNum = FRecordPos;
-  if (Result == grOK) {
+  // FillRecBuf gives the buffer the row's view entry where the view keeps
+  // one; a flat table without calculated fields makes none for a row read.
+  if (Result == grOK)
     FillRecBuf(FRecordsView->GetViewRecord(FRecordPos), FRecordPos, Buffer);
-    RecBuf(Buffer)->RecView = ViewEntryAtRow(FRecordPos);
-  } else if (Result == grError && DoCheck) {
+  else if (Result == grError && DoCheck)
     DatabaseError(QString::fromUtf8(dbconsts::SNoDataFound), this);
-  }
   return Result;
 }
 

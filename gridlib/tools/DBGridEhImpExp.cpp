@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <string_view>
 
 namespace {
 
@@ -250,7 +251,11 @@ void TDBGridEhExport::WriteRecord(TColumnsEhList* ColumnsList)
   TColCellParamsEh* P = FColCellParamsEh.get();
   for (Integer I = 0; I < ColumnsList->Count(); ++I) {
     TColumnEh* Column = ColumnsList->Items(I);
-    FCellFont->Assign(Column->Font());
+    // Each cell starts from its column's font; a handler or the column may
+    // have changed the copy on the cell before, else it is kept.
+    TFont* Font = Column->Font();
+    if (!FCellFont->Equals(*Font) || FCellFont->PixelsPerInch() != Font->PixelsPerInch())
+      FCellFont->Assign(Font);
     P->SetRow(-1);
     P->SetCol(-1);
     P->SetState(TGridDrawState());
@@ -931,8 +936,9 @@ void TDBGridEhExportAsCSV::WriteCellSeparator()
 // ("-5"), goes out behind an apostrophe so that it is read as text.
 static bool NeedsFormulaGuard(const String& Text)
 {
-  static const String FormulaStarts = QStringLiteral("=+-@\t\r");
-  if (Text.size() < 2 || !FormulaStarts.contains(Text[0]))
+  // Asked of every cell: a plain array, not a string's search.
+  constexpr std::u16string_view FormulaStarts = u"=+-@\t\r";
+  if (Text.size() < 2 || FormulaStarts.find(Text[0].unicode()) == FormulaStarts.npos)
     return false;
   // The server's negative infinity is a value, not a formula.
   if (Text == QStringLiteral("-Infinity"))

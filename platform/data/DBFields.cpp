@@ -676,12 +676,12 @@ bool TIntegerField::GetAsBoolean() const { return GetAsLargeInt() != 0; }
 String TIntegerField::GetAsString() const
 {
   Variant V;
-  return GetData(V) ? QString::number(V.AsInt64()) : String();
+  return GetData(V) ? IntToStr(V.AsInt64()) : String();
 }
 
 String TIntegerField::FormatValue(const Variant& V, const String& Format, bool) const
 {
-  return Format.isEmpty() ? QString::number(V.AsInt64()) : FormatFloat(Format, double(V.AsInt64()));
+  return Format.isEmpty() ? IntToStr(V.AsInt64()) : FormatFloat(Format, double(V.AsInt64()));
 }
 
 TFloatField::TFloatField(TComponent* AOwner) : TNumericField(AOwner) { SetDataType(ftFloat); }

@@ -846,14 +846,24 @@ String AnsiDequotedStr(const String& S, QChar Quote)
 
 // ---- Integers ---------------------------------------------------------------
 
+// Every integer a grid shows or exports passes here: the digits are made
+// in place, without the locale's number formatting.
+template <class T>
+static String DecimalTextOf(T Value)
+{
+  char Digits[24];
+  const auto End = std::to_chars(Digits, Digits + sizeof Digits, Value).ptr;
+  return String::fromLatin1(Digits, End - Digits);
+}
+
 String IntToStr(Int64 Value)
 {
-  return String::number(Value);
+  return DecimalTextOf(Value);
 }
 
 String UIntToStr(UInt64 Value)
 {
-  return String::number(Value);
+  return DecimalTextOf(Value);
 }
 
 static String HexDigits(UInt64 Value, int Digits)
@@ -1267,6 +1277,78 @@ String DecimalToText(const TDecimal& Source, TFloatFormat Format, int Precision,
   return String();
 }
 
+// The significant digits of A (positive, finite): its 17 digits rounded
+// half up to Precision, trailing zeros dropped. Exp is the place of the
+// decimal point after the digits.
+void RoundedDigitsOfDouble(double A, int Precision, char* Dig, int& Count, int& Exp)
+{
+  char Buf[40];
+  const auto End = std::to_chars(Buf, Buf + sizeof Buf - 1, A, std::chars_format::scientific, 17).ptr;
+  *End = '\0';
+  Count = 0;
+  Dig[Count++] = Buf[0];
+  const char* P = Buf + 2;
+  while (*P >= '0' && *P <= '9' && Count < 20)
+    Dig[Count++] = *P++;
+  Exp = std::atoi(P + 1) + 1;
+  const auto Strip = [&] {
+    while (Count > 0 && Dig[Count - 1] == '0')
+      --Count;
+  };
+  Strip();
+  if (Precision >= Count)
+    return;
+  const bool Up = Dig[Precision] >= '5';
+  Count = Precision;
+  if (Up) {
+    int I = Count - 1;
+    while (I >= 0 && Dig[I] == '9')
+      Dig[I--] = '0';
+    if (I < 0) {
+      std::memmove(Dig + 1, Dig, static_cast<size_t>(Count));
+      Dig[0] = '1';
+      ++Count;
+      ++Exp;
+    } else {
+      ++Dig[I];
+    }
+  }
+  Strip();
+}
+
+// The significant digits of A (positive, finite) when a decimal of at most
+// Precision (at most 15) of them reads back as A: such a decimal is the only
+// one that short, and the rounding of A's 17 digits to Precision gives it
+// too. Found by exact scaling, as a price or a quantity is; false for any
+// other value. Exp is the place of the decimal point after the digits.
+bool ShortDecimalDigits(double A, int Precision, char* Dig, int& Count, int& Exp)
+{
+  static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr double Limit = 1e15;   // 15 digits: every such decimal reads back as itself
+  for (int K = 0; K < int(std::size(Powers)); ++K) {
+    const double M = A * Powers[K];
+    if (M >= Limit)
+      return false;
+    // M and the power are exact, and the division rounds once: equal to A,
+    // the decimal M / 10^K reads back as A.
+    if (M != std::floor(M) || M / Powers[K] != A)
+      continue;
+    char Buf[24];
+    const auto End = std::to_chars(Buf, Buf + sizeof Buf, static_cast<std::uint64_t>(M)).ptr;
+    const int Digits = int(End - Buf);
+    Count = Digits;
+    while (Count > 0 && Buf[Count - 1] == '0')
+      --Count;
+    if (Count > Precision)
+      return false;
+    std::memcpy(Dig, Buf, size_t(Count));
+    Exp = Digits - K;
+    return true;
+  }
+  return false;
+}
+
 // GeneralText of a double in fixed notation, with the same digits and
 // rounding, built without heap pieces: every number a grid shows or exports
 // passes here. False for what needs the exponent form or is not finite.
@@ -1281,42 +1363,11 @@ bool FixedGeneralTextOfDouble(double V, int Precision, const TFormatSettings& Se
   if (Precision <= 0)
     Precision = 15;
   Precision = std::min(Precision, 19);
-  char Buf[40];
-  const auto End = std::to_chars(Buf, Buf + sizeof Buf - 1, std::fabs(V), std::chars_format::scientific, 17).ptr;
-  *End = '\0';
   char Dig[24];
   int Count = 0;
-  Dig[Count++] = Buf[0];
-  const char* P = Buf + 2;
-  while (*P >= '0' && *P <= '9' && Count < 20)
-    Dig[Count++] = *P++;
-  int Exp = std::atoi(P + 1) + 1;
-  const auto Strip = [&] {
-    while (Count > 0 && Dig[Count - 1] == '0')
-      --Count;
-  };
-  Strip();
-  const long Keep = std::min<long>(Precision, static_cast<long>(Exp) + 9999);
-  if (Keep <= 0)
-    return false;
-  if (Keep < Count) {
-    const bool Up = Dig[Keep] >= '5';
-    Count = static_cast<int>(Keep);
-    if (Up) {
-      int I = Count - 1;
-      while (I >= 0 && Dig[I] == '9')
-        Dig[I--] = '0';
-      if (I < 0) {
-        std::memmove(Dig + 1, Dig, static_cast<size_t>(Count));
-        Dig[0] = '1';
-        ++Count;
-        ++Exp;
-      } else {
-        ++Dig[I];
-      }
-    }
-    Strip();
-  }
+  int Exp = 0;
+  if (Precision > 15 || !ShortDecimalDigits(std::fabs(V), Precision, Dig, Count, Exp))
+    RoundedDigitsOfDouble(std::fabs(V), Precision, Dig, Count, Exp);
   if (Count == 0 || Exp > Precision || Exp < -3)
     return false;
   char16_t Text[64];

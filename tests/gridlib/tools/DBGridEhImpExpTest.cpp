@@ -160,6 +160,36 @@ TEST_F(DBGridEhImpExpTest, NothingSelectedOnAnEmptyTableWritesNothingAtAll)
   EXPECT_EQ(S.Size(), 0);
 }
 
+// Writes each cell's font colour instead of its text.
+class TFontColorExport : public TRecordingExport {
+protected:
+  void WriteDataCell(TColumnEh*, TColCellParamsEh* P) override
+  {
+    const TColor C = P->Font()->Color();
+    Put(C == clRed ? U("red;") : C == clBlue ? U("blue;") : U("-;"));
+  }
+};
+
+// A handler's change to the cell's font holds for that cell alone: the
+// next one starts again from its own column's font.
+TEST_F(DBGridEhImpExpTest, AHandlersFontHoldsForItsCellAlone)
+{
+  TMemTableEh* T = Parts();
+  TDBGridEh* G = ShowGrid(T);
+  for (Integer I : {2, 3, 4})
+    G->Columns()->Columns(I)->SetVisible(false);
+  G->Columns()->Columns(1)->Font()->SetColor(clBlue);
+  G->OnGetCellParams = [T](TObject*, TColumnEh* Column, TFont* Font, TColor&, TGridDrawState) {
+    if ((T->RecNo() == 2 && Column->Index() == 1) || (T->RecNo() == 3 && Column->Index() == 0))
+      Font->SetColor(clRed);
+  };
+  TFontColorExport E;
+  E.SetDBGridEh(G);
+  TMemoryStream S;
+  E.ExportToStream(&S, true);
+  EXPECT_EQ(E.Log, "[T:Номер;Наименование; R:-;blue; R:-;red; R:red;blue; R:-;blue;]");
+}
+
 // Sums and counts add the exported rows in fixed point; other footers show
 // the grid's value over all rows; a date is never summed.
 TEST_F(DBGridEhImpExpTest, FootersAddTheExportedRowsOnly)

@@ -172,6 +172,8 @@ TEST(FloatToStrF, GeneralAtEveryPrecision)
       {-1e-4, {"-0,0001", "-0,0001", "-0,0001", "-0,0001", "-0,000100000000000000005"}},
       {99.995, {"1E2", "100", "99,995", "99,995", "99,9950000000000045"}},
       {0.0009995, {"0,001", "0,0009995", "0,0009995", "0,0009995", "0,000999499999999999954"}},
+      {4.35, {"4,3", "4,35", "4,35", "4,35", "4,34999999999999964"}},
+      {999999999999999.0, {"1E15", "1E15", "1E15", "999999999999999", "999999999999999"}},
   };
   for (const auto& C : Cases)
     for (int I = 0; I < 5; ++I) {
@@ -349,6 +351,9 @@ TEST(Integers, TextBothWays)
   EXPECT_EQ(IntToHex(-1, 2), String("FFFFFFFF"));
   EXPECT_EQ(IntToHex(Int64(-1), 2), String("FFFFFFFFFFFFFFFF"));
   EXPECT_EQ(IntToStr(Int64(-123)), String("-123"));
+  EXPECT_EQ(IntToStr(0), String("0"));
+  EXPECT_EQ(IntToStr(INT64_MIN), String("-9223372036854775808"));
+  EXPECT_EQ(UIntToStr(UINT64_MAX), String("18446744073709551615"));
   EXPECT_EQ(BoolToStr(true), String("-1"));
   EXPECT_EQ(BoolToStr(false, true), String("False"));
 }
