@@ -2,6 +2,8 @@
 // the client against: the driver alone, no layer of ours.
 #pragma once
 
+#include "platform/data/Odbc.h"
+
 #include <QString>
 
 #include <sql.h>
@@ -18,6 +20,7 @@ public:
     SQLSetEnvAttr(FEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, FEnv, &FDbc);
     const std::u16string Text = ConnectionString.toStdU16String();
+    const std::lock_guard<std::mutex> Hold(odbc::DriverConnectLock());
     FConnected = SQL_SUCCEEDED(SQLDriverConnectW(FDbc, nullptr,
                                                  const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(Text.c_str())),
                                                  SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));

@@ -900,6 +900,16 @@ struct TConnectResult {
   QString FailureState;
 };
 
+} // namespace
+
+std::mutex& DriverConnectLock()
+{
+  static std::mutex Lock;
+  return Lock;
+}
+
+namespace {
+
 TConnectResult ConnectHandles(const QString& ConnectionString)
 {
   TConnectResult R;
@@ -917,8 +927,12 @@ TConnectResult ConnectHandles(const QString& ConnectionString)
     return R;
   }
   SQLSMALLINT OutLen = 0;
-  const SQLRETURN Rc = SQLDriverConnectW(R.Dbc, nullptr, const_cast<SQLWCHAR*>(W(ConnectionString)), SQL_NTS,
-                                         nullptr, 0, &OutLen, SQL_DRIVER_NOPROMPT);
+  SQLRETURN Rc;
+  {
+    const std::lock_guard<std::mutex> Hold(DriverConnectLock());
+    Rc = SQLDriverConnectW(R.Dbc, nullptr, const_cast<SQLWCHAR*>(W(ConnectionString)), SQL_NTS, nullptr, 0, &OutLen,
+                           SQL_DRIVER_NOPROMPT);
+  }
   if (Ok(Rc)) {
     R.Connected = true;
     return R;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -52,6 +53,12 @@ private:
 };
 
 namespace odbc {
+
+// Held by every driver connect of the process (SQLDriverConnect and its
+// like, the tests' and benchmarks' own too): the driver sets the process's
+// character locale while it connects, and two threads doing so at once free
+// the locale's name under one another.
+std::mutex& DriverConnectLock();
 
 // The write guard of the test build: on while the environment has
 // VELMORA_WRITE_GUARD=1 (the test harness sets it for every test). A write

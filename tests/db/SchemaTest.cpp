@@ -3,6 +3,8 @@
 // the references the database keeps whole.
 #include "tests/support/TestDatabase.h"
 
+#include "platform/data/Odbc.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -54,6 +56,7 @@ public:
     SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
     SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc);
     const auto Conn = Wide(testsupport::ConnectionString() + ClientDriverOptions);
+    const std::lock_guard<std::mutex> Hold(odbc::DriverConnectLock());
     if (!SQL_SUCCEEDED(SQLDriverConnectW(Dbc, nullptr, (SQLWCHAR*)Conn.c_str(), SQL_NTS, nullptr,
                                          0, nullptr, SQL_DRIVER_NOPROMPT)))
       throw std::runtime_error("connecting: " + Diagnostics(SQL_HANDLE_DBC, Dbc));

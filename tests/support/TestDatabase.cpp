@@ -2,6 +2,8 @@
 // and talks to the server through unixODBC.
 #include "tests/support/TestDatabase.h"
 
+#include "platform/data/Odbc.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <chrono>
@@ -208,9 +210,12 @@ OdbcSession::OdbcSession(const std::string& ConnStr) : H(std::make_unique<Handle
   auto W = Wide(ConnStr);
   SQLWCHAR Out[1024];
   SQLSMALLINT OutLen;
-  Check(SQLDriverConnectW(H->Dbc, nullptr, (SQLWCHAR*)W.c_str(), SQL_NTS, Out, 1024, &OutLen,
-                          SQL_DRIVER_NOPROMPT),
-        SQL_HANDLE_DBC, H->Dbc, "connecting");
+  SQLRETURN Rc;
+  {
+    const std::lock_guard<std::mutex> Hold(odbc::DriverConnectLock());
+    Rc = SQLDriverConnectW(H->Dbc, nullptr, (SQLWCHAR*)W.c_str(), SQL_NTS, Out, 1024, &OutLen, SQL_DRIVER_NOPROMPT);
+  }
+  Check(Rc, SQL_HANDLE_DBC, H->Dbc, "connecting");
   H->Connected = true;
 }
 

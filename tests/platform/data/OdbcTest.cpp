@@ -807,3 +807,36 @@ TEST_F(OdbcConnectAhead, FailureReachesTheOpenAsItsOwn)
   EXPECT_EQ(Own.first, QStringLiteral("IM002"));
   EXPECT_EQ(Failure(true), Own);
 }
+
+// The driver sets the process's character locale while it connects: connects
+// made at once from several threads (the one made ahead, a report's worker)
+// must not free the locale's name under one another. Under the sanitizers
+// such a race reports a use after free.
+TEST(OdbcConnect, ConnectsMadeAtOnceFromSeveralThreads)
+{
+  constexpr int Threads = 12;
+  constexpr int Rounds = 12;
+  std::atomic<int> Opened{0};
+  std::atomic<int> Failed{0};
+  for (int Round = 0; Round < Rounds; ++Round) {
+    std::atomic<bool> Go{false};
+    std::vector<std::thread> All;
+    for (int I = 0; I < Threads; ++I)
+      All.emplace_back([&] {
+        while (!Go)
+          std::this_thread::yield();
+        try {
+          TConnection C;
+          C.Open(Q(testsupport::ConnectionString()));
+          ++Opened;
+        } catch (...) {
+          ++Failed;
+        }
+      });
+    Go = true;
+    for (std::thread& T : All)
+      T.join();
+  }
+  EXPECT_EQ(Opened, Threads * Rounds);
+  EXPECT_EQ(Failed, 0);
+}
