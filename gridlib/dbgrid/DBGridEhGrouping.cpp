@@ -1281,7 +1281,7 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::PlaceRecord(TGroupDataTreeNodeEh* Gr
   // Records come in view-row order in the common case: after the last one.
   if (Last && Last->NodeType() == dntDataSetRecordEh && Last->FDataSetRecordViewNo < RecViewNo &&
       Last->FKeyValue.VType() == varInteger) {
-    AddDataNode(Node, Last, naAddEh, true);
+    AddNewChildAt(Node, Group, Count);   // before the footers
     Hold.Release();
     return Node;
   }

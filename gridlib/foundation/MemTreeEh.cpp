@@ -323,6 +323,33 @@ void TTreeListEh::AddNode(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, T
   NodeLinkChanged(Node, nlsAttachedEh, nullptr, -1);
 }
 
+void TTreeListEh::AddNewChildAt(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Parent, Integer At)
+{
+  if (Node == FRoot || Node->FParent || Node->GetCount() > 0 || At < 0 || At >= Parent->GetCount()) {
+    if (At >= 0 && At < Parent->GetCount())
+      AddNode(Node, Parent->Items(At), naInsertEh, true);
+    else
+      AddNode(Node, Parent, naAddChildEh, true);
+    return;
+  }
+  Parent->CheckOwner(Node);
+  const Integer NewLevel = Parent->FLevel + 1;
+  if (NewLevel != Node->FLevel && NewLevel > FMaxLevel)
+    throw Exception(QStringLiteral("TBaseTreeNodeEh.SetLevel: Max level exceed - %1").arg(FMaxLevel));
+  Parent->Insert(At, Node);
+  Node->FIndex = At;
+  Node->FParent = Parent;
+  Parent->FHasChildren = true;
+  Node->SetLevel(NewLevel);
+  // As ReindexChildren from At, over the list itself.
+  Parent->FVisibleItems.Clear();
+  void** Items = Parent->FItems.List();
+  for (Integer I = At + 1; I < Parent->GetCount(); ++I)
+    static_cast<TBaseTreeNodeEh*>(Items[I])->FIndex = I;
+  Parent->VisibleItemsBecomeObsolete();
+  NodeLinkChanged(Node, nlsAttachedEh, nullptr, -1);
+}
+
 // The sibling modes are carried out as one of the others; the link is
 // noticed once, by the caller.
 void TTreeListEh::Link(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, TNodeAttachModeEh Mode, bool ReIndex)

@@ -134,6 +134,10 @@ public:
   TBaseTreeNodeEh* CreateNode(const String& Text, TObject* Data);
   TBaseTreeNodeEh* AddChild(const String& Text, TBaseTreeNodeEh* Parent, TObject* Data);
   void AddNode(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, TNodeAttachModeEh Mode, bool ReIndex);
+  // A node just made, unlinked and childless, as Parent's child at At (at
+  // most Parent's count), reindexing the children after it: the link AddNode
+  // makes there, for a builder that knows the place.
+  void AddNewChildAt(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Parent, Integer At);
   void DeleteChildren(TBaseTreeNodeEh* Node);
   void DeleteNode(TBaseTreeNodeEh* Node, bool ReIndex);
   void ExtractNode(TBaseTreeNodeEh* Node, bool ReIndex);

@@ -271,13 +271,14 @@ TMTRecBuf* TCustomMemTableEh::RecBuf(TRecordBuffer Buffer) const
 
 TRecordBuffer TCustomMemTableEh::AllocRecordBuffer()
 {
-  size_t I = 0;
+  size_t I = std::min(FFirstFreeRecBuf, FRecordCache.size());
   while (I < FRecordCache.size() && FRecordCache[I]->InUse)
     ++I;
   if (I == FRecordCache.size())
     FRecordCache.push_back(std::make_unique<TMTRecBuf>());
   TMTRecBuf* B = FRecordCache[I].get();
   B->InUse = true;
+  FFirstFreeRecBuf = I + 1;
   B->RecordNumber = -2;
   B->SetLength(FieldCount());
   return TRecordBuffer(I + 1);
@@ -290,6 +291,7 @@ void TCustomMemTableEh::FreeRecordBuffer(TRecordBuffer& Buffer)
     Buffer = 0;
     return;
   }
+  FFirstFreeRecBuf = std::min(FFirstFreeRecBuf, size_t(Buffer - 1));
   if (size_t(Buffer) == FRecordCache.size() && BufferCount() < Integer(FRecordCache.size()) - 2) {
     FRecordCache.pop_back();
   } else {

@@ -763,6 +763,9 @@ protected:
   Integer FCancelledEditRowNum = -1;
   std::vector<TComponent*> FEventReceivers;
   std::vector<std::unique_ptr<TMTRecBuf>> FRecordCache;
+  // Every buffer below this index is in use: a row read takes the first
+  // free one without passing the grid's own buffers each time.
+  std::size_t FFirstFreeRecBuf = 0;
   bool FActive = false;
   Integer FAutoInc = 1;
   TDataDriverEh* FDataDriver = nullptr;

@@ -404,6 +404,31 @@ TEST(MemTree, EachLinkIsNoticedOnceAndAMoveDetachesFirst)
   }
 }
 
+// A node added at a known place stands there as AddNode would put it: in
+// order, every sibling's index right, one level below its parent, noticed once.
+TEST(MemTree, NewChildAtAPlaceIsLinkedAsAddNodeLinksIt)
+{
+  for (const Integer At : {0, 1, 3, 4}) {
+    SCOPED_TRACE(At);
+    TCountingTree Tree;
+    TBaseTreeNodeEh* Parent = Tree.AddChild("p", nullptr, nullptr);
+    for (const char* T : {"a", "b", "c", "d"})
+      Tree.AddChild(T, Parent, nullptr);
+    Tree.Attached = 0;
+    TBaseTreeNodeEh* N = Tree.CreateNode("n", nullptr);
+    Tree.AddNewChildAt(N, Parent, At);
+    EXPECT_EQ(Tree.Attached, 1);
+    ASSERT_EQ(Parent->Count(), 5);
+    EXPECT_EQ(Parent->Items(At), N);
+    EXPECT_EQ(N->Parent(), Parent);
+    EXPECT_EQ(N->Level(), Parent->Level() + 1);
+    for (Integer I = 0; I < Parent->Count(); ++I)
+      EXPECT_EQ(Parent->Items(I)->Index(), I);
+    EXPECT_EQ(Parent->VisibleCount(), 5);
+    EXPECT_EQ(Parent->VisibleItem(At), N);
+  }
+}
+
 // A node of another tree is refused where it stands, not after it has left
 // its own tree.
 TEST(MemTree, MovingAForeignNodeLeavesItInItsTree)
