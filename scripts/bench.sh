@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # bench.sh [PATTERN]: builds the benchmark tree, starts the private server the
 # benchmarks need, runs every benchmark with its peer and prints one table:
-# measure, ours, peer, ratio, target, met, and the machine's load when the
-# benchmark started. With PATTERN (an extended regular expression) only the
-# benchmarks whose names match run.
+# measure, ours, peer, ratio, target, met, the machine's load when the
+# benchmark started and the processors it ran on. With PATTERN (an extended
+# regular expression) only the benchmarks whose names match run.
 #
 #   BENCH_TREE   the benchmark build tree (default: build-bench beside scripts/)
 #   BENCH_JOBS   parallel compile jobs (default: as many as the cores and the
@@ -14,11 +14,13 @@
 #                at 1,000,000 rows 3600); one that runs longer is ended, shown
 #                as failed in the table, and the others still run
 #   BENCH_CPUS   the processors every benchmark, its peers and the server run
-#                on (a taskset list, e.g. 0-3,6); by default the processors
-#                this machine runs a fixed loop fastest on, within a tenth of
-#                the fastest, and never fewer than half of them: on a machine
-#                whose processors differ in speed a benchmark placed on a slow
-#                one half the time measured the processor, not the program
+#                on (a taskset list, e.g. 0-3,6); by default, chosen anew as
+#                each benchmark starts, the processors this machine runs a
+#                fixed loop fastest on, within a tenth of the fastest, and
+#                never fewer than half of them: on a machine whose processors
+#                differ in speed a benchmark placed on a slow one half the
+#                time measured the processor, not the program, and which are
+#                slow changed from minute to minute here
 #
 # Each benchmark's whole output is kept in $BENCH_TREE/bench-logs/NAME.log.
 # Exits 1 when a benchmark failed to run or printed no measure; a missed
@@ -97,8 +99,8 @@ cmake --build "$tree" --target "${targets[@]}" -- -j"${BENCH_JOBS:-$(bash "$here
 
 # The processors to run on: each allowed one times a fixed loop (best of
 # three), and those within a tenth of the fastest are taken. Which are slow
-# changes from hour to hour (the machine shares its host), so it is asked
-# at each run.
+# changes from minute to minute (the machine shares its host), so it is
+# asked as each benchmark starts.
 pick_cpus() {
   local cpus c t m i start ranked best= n=0 keep
   cpus=$(taskset -pc $$ | sed 's/.*: //')
@@ -130,9 +132,10 @@ expand_cpus() {
     if [[ $part == *-* ]]; then seq "${part%-*}" "${part#*-}"; else echo "$part"; fi
   done
 }
+if [ -n "${BENCH_CPUS:-}" ]; then
+  taskset -c "$BENCH_CPUS" true 2>/dev/null || die "BENCH_CPUS must be processors of this machine, not '$BENCH_CPUS'"
+fi
 cpus=${BENCH_CPUS:-$(pick_cpus)}
-taskset -c "$cpus" true 2>/dev/null || die "BENCH_CPUS must be processors of this machine, not '$cpus'"
-echo "bench: running on processors $cpus" >&2
 pin=(taskset -c "$cpus")
 
 server_dir=
@@ -143,6 +146,8 @@ stop_server() {
   fi
 }
 trap stop_server EXIT
+# The server's data folder, as its start recorded it.
+server_data() { sed -n 's/^VELMORA_PG_DATA=//p' "$server_dir/env"; }
 if [ -n "$need_server" ]; then
   server_dir=$(mktemp -d /tmp/velmora-bench.XXXXXX)
   "${pin[@]}" bash "$here/pgserver.sh" start "$server_dir" >/dev/null || die "the private server did not start"
@@ -161,8 +166,14 @@ for entry in "${selected[@]}"; do
   exe=$tree/bench/$name
   label=$name${size:+ $size}
   log=$logs/$name${size:+-$size}.log
+  if [ -z "${BENCH_CPUS:-}" ]; then
+    cpus=$(pick_cpus)
+    pin=(taskset -c "$cpus")
+    # The server's new connections run where its postmaster does.
+    [ -z "$server_dir" ] || taskset -pc "$cpus" "$(head -n1 "$(server_data)/postmaster.pid")" >/dev/null
+  fi
   load=$(cut -d' ' -f1 /proc/loadavg)
-  echo "bench: running $label (load $load)" >&2
+  echo "bench: running $label on processors $cpus (load $load)" >&2
   args=()
   envs=()
   if [ "$needs" = server ]; then
@@ -174,32 +185,32 @@ for entry in "${selected[@]}"; do
   "${pin[@]}" timeout --kill-after=10 "$limit" env "${envs[@]}" "$exe" "${args[@]}" >"$log" 2>&1 || status=$?
   if [ "$status" = 124 ] || [ "$status" = 137 ]; then
     echo "bench: $label ran past $limit s and was ended; see $log" >&2
-    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$label" "(ended after $limit s)" "$load" >>"$rows"
+    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\t%s\n' "$label" "(ended after $limit s)" "$load" "$cpus" >>"$rows"
     failed=1
     continue
   fi
   if [ "$status" != 0 ]; then
     echo "bench: $label failed; see $log" >&2
-    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$label" "(did not finish)" "$load" >>"$rows"
+    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\t%s\n' "$label" "(did not finish)" "$load" "$cpus" >>"$rows"
     failed=1
     continue
   fi
   if ! grep -q '^@measure' "$log"; then
     echo "bench: $label printed no measure; see $log" >&2
-    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$label" "(no measure)" "$load" >>"$rows"
+    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\t%s\n' "$label" "(no measure)" "$load" "$cpus" >>"$rows"
     failed=1
     continue
   fi
-  grep '^@measure' "$log" | cut -f2- | sed "s/^/$label\t/; s/\$/\t$load/" >>"$rows"
+  grep '^@measure' "$log" | cut -f2- | sed "s/^/$label\t/; s/\$/\t$load\t$cpus/" >>"$rows"
 done
 
-# One table: benchmark, measure, ours, peer, unit, ratio, target, met, load.
-awk -F'\t' -v cpus="$cpus" '
-  BEGIN { printf "processors: %s\n", cpus
-          printf "%-22s %-52s %10s %10s %-9s %7s %7s %-4s %s\n",
-                 "benchmark", "measure", "ours", "peer", "unit", "ratio", "target", "met", "load" }
+# One table: benchmark, measure, ours, peer, unit, ratio, target, met, load,
+# and the processors it ran on.
+awk -F'\t' '
+  BEGIN { printf "%-22s %-52s %10s %10s %-9s %7s %7s %-4s %-5s %s\n",
+                 "benchmark", "measure", "ours", "peer", "unit", "ratio", "target", "met", "load", "processors" }
   {
-    printf "%-22s %-52s %10s %10s %-9s %7s %7s %-4s %s\n", $1, $2, $3, $4, $5, $6, $7, $8, $9
+    printf "%-22s %-52s %10s %10s %-9s %7s %7s %-4s %-5s %s\n", $1, $2, $3, $4, $5, $6, $7, $8, $9, $10
     if ($8 == "yes") met++
     if ($8 == "no" || $8 == "failed") missed++
   }
